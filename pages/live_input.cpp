@@ -1,0 +1,29 @@
+// Live display state of a pedal page.
+#include "pages/live_input.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+int TruncatePercent(double value) {
+  if (std::isnan(value)) return 0;
+  constexpr double kLow = std::numeric_limits<int>::min();
+  constexpr double kHigh = std::numeric_limits<int>::max();
+  return static_cast<int>(std::clamp(value, kLow, kHigh));
+}
+
+PedalLiveDisplay LiveInput::Feed(double x, bool enabled, const Evaluate& evaluate) {
+  const double average = average_.AddSampleAndAverage(x);
+  PedalLiveDisplay display;
+  if (enabled) {
+    const PageCurveValue value = evaluate(average);
+    inputPercent_ = TruncatePercent(value.scaledInput);
+    outputPercent_ = TruncatePercent(value.output);
+    display.enabled = true;
+    display.bar = std::clamp(outputPercent_, 0, 100);
+  }
+  display.label = std::to_string(display.enabled ? outputPercent_ : 0) + "%";
+  display.inputPercent = inputPercent_;
+  display.outputPercent = outputPercent_;
+  return display;
+}
