@@ -1,0 +1,431 @@
+// The main window: controls at their dialog-unit places, the start-up layout, timers, the
+// connection icon, language switching, the tray and the program's end.
+#include "app/main_dialog.h"
+
+#include <cmath>
+
+#include <wx/button.h>
+#include <wx/msgdlg.h>
+#include <wx/panel.h>
+#include <wx/statbmp.h>
+#include <wx/statbox.h>
+
+#include <gtk/gtk.h>
+
+#include "app/app_resources.h"
+#include "app/application.h"
+#include "app/tray_icon.h"
+#include "app/virtual_display_dlg.h"
+#include "devlink/device_output.h"
+#include "devlink/process.h"
+#include "pages/font_static.h"
+#include "pages/page_layout.h"
+#include "pages/profile_settings.h"
+#include "pages/throttle_page.h"
+#include "platform/ini_file.h"
+#include "platform/mci_sound.h"
+
+namespace {
+
+// A two-line caption centred line by line, as a multi-line push button shows it.
+void SetButtonText(wxButton& button, const wxString& text) {
+  button.SetLabel(text);
+  if (GtkWidget* child = gtk_bin_get_child(GTK_BIN(button.GetHandle())); GTK_IS_LABEL(child))
+    gtk_label_set_justify(GTK_LABEL(child), GTK_JUSTIFY_CENTER);
+}
+
+constexpr const char* kTemplateTitle = "Orvo Zantor Pedals - Test";
+constexpr const char* kDialogFace = "MS Shell Dlg";
+constexpr int kDialogFontPoints = 8;
+constexpr const char* kTrayTip = "Orvo Zantor Pedals";
+constexpr int kDefaultBeepVolume = 1000;
+// The status label: white, bold and italic.
+constexpr std::uint8_t kStatusLabelFlags = kFontBold | kFontItalic;
+constexpr int kStatusLabelHeight = 20;
+
+// The [JOY] keys of the five hot keys, device then button.
+constexpr const char* kJoyKeys[5][2] = {
+    {"brake_inc_joy", "brake_inc_but"},   {"brake_dec_joy", "brake_dec_but"},
+    {"throttle_A_joy", "throttle_A_but"}, {"throttle_B_joy", "throttle_B_but"},
+    {"throttle_C_joy", "throttle_C_but"},
+};
+
+}  // namespace
+
+// The throttle page as the model sees it.
+class Vezazivedov_sys_testDlg::ThrottlePort : public ThrottlePagePort {
+ public:
+  explicit ThrottlePort(CPedalsConfig2Dlg& page) : page_(page) {}
+  ThrottleCurveSettings& Settings() override { return page_.Settings(); }
+  int CurrentPreset() const override { return page_.CurrentPreset(); }
+  void SaveThrottlePreset(int index) override { page_.SaveThrottlePreset(index); }
+  void OnPedalInput(double inputPercent) override { page_.OnPedalInput(inputPercent); }
+
+ private:
+  CPedalsConfig2Dlg& page_;  // no ownership: a child window of the dialog
+};
+
+// Holds the brake's or the clutch's settings until the clutch and brake page is built into the
+// window. Both pedals are marked absent, so these pages would be hidden anyway; their values
+// still travel in every record and the brake's upper value feeds the display unit and monitor.
+class Vezazivedov_sys_testDlg::PedalPageStandIn : public PedalPagePort {
+ public:
+  PedalCurveSettings& Settings() override { return settings_; }
+  void LoadPedalSettings(const PedalCurveSettings& fromDevice) override {
+    settings_ = fromDevice;
+    settings_.dirty = false;
+  }
+  void OnPedalInput(double) override {}
+
+ private:
+  PedalCurveSettings settings_{{0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100}};
+};
+
+class Vezazivedov_sys_testDlg::LinkPort : public DeviceLinkPort {
+ public:
+  explicit LinkPort(devlink::Process& link) : link_(link) {}
+  int GetLivePedalValues(devlink::LivePedalValues& values) override {
+    return link_.GetLivePedalValues(values.data());
+  }
+  bool CopyDeviceConfig(devlink::PedalConfigRecord& record) override {
+    return link_.CopyDeviceConfig(&record);
+  }
+  int SendPedalConfig(const devlink::PedalConfigRecord& record, bool checkBrake,
+                      bool checkClutch, bool storeFlag) override {
+    return devlink::SendPedalConfig(&record, &link_, checkBrake, checkClutch, storeFlag);
+  }
+
+ private:
+  devlink::Process& link_;
+};
+
+Vezazivedov_sys_testDlg::Vezazivedov_sys_testDlg(Vezazivedov_sys_testApp& app)
+    : wxFrame(nullptr, wxID_ANY, kTemplateTitle, wxDefaultPosition, wxDefaultSize,
+              wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX),
+      app_(app),
+      trayIcon_(std::make_unique<CTLWndTrayIcon>()),
+      link_(std::make_unique<devlink::Process>()),
+      linkPort_(std::make_unique<LinkPort>(*link_)),
+      brakePage_(std::make_unique<PedalPageStandIn>()),
+      clutchPage_(std::make_unique<PedalPageStandIn>()),
+      connectedIcon_(LoadAppBitmap(AppImage::Connected)),
+      disconnectedIcon_(LoadAppBitmap(AppImage::Disconnected)) {
+  CreateControls();
+  Bind(wxEVT_TIMER, &Vezazivedov_sys_testDlg::OnTimer, this);
+  Bind(wxEVT_CLOSE_WINDOW, &Vezazivedov_sys_testDlg::OnClose, this);
+  Bind(wxEVT_CHAR_HOOK, &Vezazivedov_sys_testDlg::OnCharHook, this);
+  const auto onButton = [this](int id, auto handler) {
+    Bind(wxEVT_BUTTON, [this, handler](wxCommandEvent&) { (this->*handler)(); }, id);
+  };
+  onButton(kSendConfigId, &Vezazivedov_sys_testDlg::SendConfigClicked);
+  onButton(kGetConfigId, &Vezazivedov_sys_testDlg::GetConfigClicked);
+  onButton(kLanguageId, &Vezazivedov_sys_testDlg::ToggleLanguage);
+  onButton(kBackupId, &Vezazivedov_sys_testDlg::OnBackupPresets);
+  onButton(kRestoreId, &Vezazivedov_sys_testDlg::OnRestorePresets);
+  onButton(kAssignButtonsId, &Vezazivedov_sys_testDlg::OnAssignButtons);
+  onButton(kExitId, &Vezazivedov_sys_testDlg::OnCancel);
+}
+
+Vezazivedov_sys_testDlg::~Vezazivedov_sys_testDlg() {
+  Shutdown();
+  // The pages go before the link and the model they are reached through.
+  DestroyChildren();
+  throttlePage_ = nullptr;
+  model_.reset();
+  link_.reset();
+}
+
+void Vezazivedov_sys_testDlg::CreateControls() {
+  const DialogUnits units = DialogUnits::For(this);
+  SetClientSize(units.Size(kWidthDlu, kHeightDlu));
+  client_ = new wxPanel(this, wxID_ANY, wxPoint(0, 0), units.Size(kWidthDlu, kHeightDlu));
+  client_->SetBackgroundColour(*wxBLACK);
+  client_->SetForegroundColour(*wxWHITE);
+  // The template's "MS Shell Dlg" 8; the controls and pages inherit it.
+  client_->SetFont(wxFontInfo(kDialogFontPoints).FaceName(kDialogFace));
+
+  const auto button = [&](int id, const char* text, int x, int y, int w, int h) {
+    auto* control = new wxButton(client_, id, wxString::FromUTF8(text), units.Point(x, y),
+                                 units.Size(w, h));
+    return control;
+  };
+  sendConfig_ = button(kSendConfigId, "Send Config", 666, 351, 90, 24);
+  sendConfig_->SetDefault();
+  sendConfig_->Disable();
+  getConfig_ = button(kGetConfigId, "Get Config", 570, 351, 90, 24);
+  getConfig_->Disable();
+  language_ = button(kLanguageId, "Get Config", 642, 30, 54, 18);
+  backup_ = button(kBackupId, "BAckup", 9, 351, 66, 24);
+  restore_ = button(kRestoreId, "Restore", 78, 351, 66, 24);
+  assignButtons_ = button(kAssignButtonsId, "Assign Buttons", 189, 351, 90, 24);
+  exit_ = button(kExitId, "Salir", 699, 30, 54, 18);
+
+  statusLabel_ = new CFontStatic(client_, kStatusLabelId, "Orvo Pedals Connection Status:",
+                                 units.Point(594, 10), units.Size(138, 18));
+  statusIcon_ = new wxStaticBitmap(client_, kStatusIconId, disconnectedIcon_,
+                                   units.Point(732, 6), units.Size(20, 20));
+
+  const auto group = [&](int id, const char* text, int x, int y, int w, int h) {
+    auto* box = new wxStaticBox(client_, id, text, units.Point(x, y), units.Size(w, h));
+    box->SetForegroundColour(*wxWHITE);
+    return box;
+  };
+  clutchGroup_ = group(kClutchGroupId, "Clutch", 9, 54, 186, 291);
+  brakeGroup_ = group(kBrakeGroupId, "Brake", 201, 54, 186, 291);
+  throttleGroup_ = group(kThrottleGroupId, "Throttle", 393, 54, 363, 291);
+
+  // The placeholders only mark where the pages go.
+  const auto placeholder = [&](int id, int x, int y, int w, int h) {
+    auto* frame = new wxWindow(client_, id, units.Point(x, y), units.Size(w, h));
+    frame->Hide();
+    return frame;
+  };
+  clutchPlaceholder_ = placeholder(kClutchPlaceholderId, 15, 64, 174, 276);
+  brakePlaceholder_ = placeholder(kBrakePlaceholderId, 207, 64, 174, 276);
+  throttlePlaceholder_ = placeholder(kThrottlePlaceholderId, 399, 64, 351, 276);
+
+  logo_ = new wxStaticBitmap(client_, kLogoId, wxNullBitmap, units.Point(0, 0),
+                             units.Size(363, 46));
+}
+
+void Vezazivedov_sys_testDlg::Start() {
+  wxIconBundle icons;
+  icons.AddIcon(LoadAppIcon(AppImage::Application));
+  SetIcons(icons);
+  ApplySpanishTexts();
+  statusLabel_->SetFontStyle(kPageLabelFace, kStatusLabelHeight, *wxWHITE, kStatusLabelFlags);
+
+  // Both pedals are marked absent before the pages are made; nothing marks them again.
+  const PedalPresence presence{false, false};
+  clutchGroup_->Hide();
+  brakeGroup_->Hide();
+  LayOut();
+  CreatePages();
+  model_->SetPresence(presence);
+  ApplySpanishTexts();  // the pages exist now
+  ReadButtonAssignments();
+
+  pollTimer_.Start(kPollPeriodMs);
+  hotKeyTimer_.Start(kHotKeyPeriodMs);
+
+  if (CVirtualDisplayDlg* monitor = app_.Monitor()) monitor->Create();
+
+  platform::MciSendString("open \"beep.mp3\" type mpegvideo alias beep");
+  const int volume = platform::GetPrivateProfileInt("BEEP", "volume", kDefaultBeepVolume,
+                                                    kSettingsFile);
+  platform::MciSendString("setaudio beep volume to " + std::to_string(volume));
+
+  trayIcon_->CreateTrayIcon(this, LoadAppIcon(AppImage::Application), kTrayTip,
+                            [this] { OnCancel(); });
+
+  Centre();
+  Show();
+  CallAfter(&Vezazivedov_sys_testDlg::ShowAfterInit);
+}
+
+void Vezazivedov_sys_testDlg::LayOut() {
+  // The template is wider than the window the program shows: the throttle moves left into
+  // the brake's place and the window loses a quarter of its width.
+  const int width = client_->GetSize().GetWidth();
+  const int shift = static_cast<int>(std::trunc(0.122 * width));
+  const wxRect clutchPlace = clutchPlaceholder_->GetRect();
+  throttlePlaceholder_->SetSize(clutchPlace.x + shift, clutchPlace.y,
+                                throttlePlaceholder_->GetSize().GetWidth(), clutchPlace.height);
+  const wxRect clutchBox = clutchGroup_->GetRect();
+  throttleGroup_->SetSize(clutchBox.x + shift, clutchBox.y,
+                          throttleGroup_->GetSize().GetWidth(), clutchBox.height);
+  logo_->SetBitmap(LoadAppBitmap(AppImage::Logo));
+  throttleGroup_->Hide();
+
+  const int cut = static_cast<int>(std::trunc(0.25 * width));
+  const wxSize client = client_->GetSize();
+  SetClientSize(client.GetWidth() - cut, client.GetHeight());
+  client_->SetSize(client.GetWidth() - cut, client.GetHeight());
+  for (wxWindow* control : {static_cast<wxWindow*>(language_), static_cast<wxWindow*>(exit_),
+                            static_cast<wxWindow*>(statusLabel_),
+                            static_cast<wxWindow*>(statusIcon_),
+                            static_cast<wxWindow*>(getConfig_),
+                            static_cast<wxWindow*>(sendConfig_)}) {
+    control->Move(control->GetPosition() - wxPoint(cut, 0));
+  }
+}
+
+void Vezazivedov_sys_testDlg::CreatePages() {
+  // The clutch and brake pages are not shown while their pedals are marked absent.
+  throttlePage_ = new CPedalsConfig2Dlg(client_);
+  throttlePage_->SetSize(throttlePlaceholder_->GetRect());
+  throttlePage_->Show();
+  throttlePort_ = std::make_unique<ThrottlePort>(*throttlePage_);
+  model_ = std::make_unique<MainDialogModel>(*throttlePort_, *brakePage_, *clutchPage_,
+                                             *linkPort_, static_cast<MainDialogView&>(*this));
+}
+
+void Vezazivedov_sys_testDlg::ReadButtonAssignments() {
+  for (std::size_t i = 0; i < std::size(kJoyKeys); ++i) {
+    assignments_[i].device = platform::GetPrivateProfileInt("JOY", kJoyKeys[i][0], 0, kSettingsFile);
+    assignments_[i].button = platform::GetPrivateProfileInt("JOY", kJoyKeys[i][1], 0, kSettingsFile);
+  }
+}
+
+void Vezazivedov_sys_testDlg::ShowAfterInit() {
+  if (shutDown_) return;
+  if (app_.minimized != 0) HideToTray();
+  displayTimer_.Start(kDisplayPeriodMs);
+}
+
+void Vezazivedov_sys_testDlg::HideToTray() {
+  // Without a notification area a hidden window could never be reached again.
+  if (CTLWndTrayIcon::IsTrayAvailable()) {
+    Hide();
+  } else {
+    Iconize(true);
+  }
+}
+
+void Vezazivedov_sys_testDlg::OnTimer(wxTimerEvent& event) {
+  if (shutDown_ || !model_) return;
+  switch (event.GetId()) {
+    case kPollTimer:
+      model_->OnPollTimer();
+      break;
+    case kHotKeyTimer:
+      PollHotKeys();
+      UpdateSegmentDisplay();
+      break;
+    case kDisplayTimer:
+      UpdateSegmentDisplay();
+      break;
+    default:
+      event.Skip();
+  }
+}
+
+void Vezazivedov_sys_testDlg::UpdateSegmentDisplay() {
+  devlink::UpdateSegmentDisplay(model_->BrakeForce(), model_->CurrentPreset());
+}
+
+void Vezazivedov_sys_testDlg::OnClose(wxCloseEvent& event) {
+  if (event.CanVeto() && !shutDown_) {
+    event.Veto();
+    HideToTray();
+    return;
+  }
+  // The session is ending: no question can be asked.
+  Shutdown();
+  Destroy();
+}
+
+void Vezazivedov_sys_testDlg::OnCharHook(wxKeyEvent& event) {
+  // The pages keep Esc to themselves; here it is the dialog's cancel.
+  if (event.GetKeyCode() == WXK_ESCAPE) {
+    OnCancel();
+    return;
+  }
+  event.Skip();
+}
+
+void Vezazivedov_sys_testDlg::SendConfigClicked() {
+  if (model_) model_->OnSendConfig();
+}
+
+void Vezazivedov_sys_testDlg::GetConfigClicked() {
+  if (model_) model_->OnGetConfig();
+}
+
+void Vezazivedov_sys_testDlg::ApplyConfigLive() {
+  if (model_ && !shutDown_) model_->ApplyConfigLive();
+}
+
+void Vezazivedov_sys_testDlg::OnCancel() {
+  if (shutDown_) return;
+  if (model_) {
+    model_->OnCancel();
+  } else {
+    EndDialog();
+  }
+}
+
+void Vezazivedov_sys_testDlg::ToggleLanguage() {
+  ApplyTexts(ToggledLanguage(language_->GetLabel().utf8_string()));
+  Refresh();
+  Update();
+}
+
+void Vezazivedov_sys_testDlg::ApplySpanishTexts() { ApplyTexts(DialogLanguage::Spanish); }
+
+void Vezazivedov_sys_testDlg::ApplyEnglishTexts() { ApplyTexts(DialogLanguage::English); }
+
+void Vezazivedov_sys_testDlg::ApplyTexts(DialogLanguage language) {
+  const MainDialogTexts& t = MainDialogTextsFor(language);
+  const auto utf8 = [](const char* text) { return wxString::FromUTF8(text); };
+  SetTitle(wxString::FromUTF8(DialogCaption(language)));
+  SetButtonText(*getConfig_, utf8(t.getConfig));
+  SetButtonText(*sendConfig_, utf8(t.sendConfig));
+  statusLabel_->SetText(utf8(t.statusLabel));
+  throttleGroup_->SetLabel(utf8(t.throttleGroup));
+  brakeGroup_->SetLabel(utf8(t.brakeGroup));
+  clutchGroup_->SetLabel(utf8(t.clutchGroup));
+  if (model_) model_->SetLanguage(language);
+  backup_->SetLabel(utf8(t.backup));
+  restore_->SetLabel(utf8(t.restore));
+  language_->SetLabel(utf8(t.languageButton));
+  if (throttlePage_ != nullptr) {
+    if (language == DialogLanguage::Spanish) {
+      throttlePage_->SetSpanishTexts();
+    } else {
+      throttlePage_->SetEnglishTexts();
+    }
+  }
+  assignButtons_->SetLabel(utf8(t.assignButtons));
+  trayIcon_->SetItemTexts(utf8(t.trayOpen), utf8(t.trayExit));
+  exit_->SetLabel(utf8(t.exit));
+}
+
+void Vezazivedov_sys_testDlg::ShowConnected(bool connected) {
+  statusIcon_->SetBitmap(connected ? connectedIcon_ : disconnectedIcon_);
+  sendConfig_->Enable(connected);
+  getConfig_->Enable(connected);
+}
+
+QuestionAnswer Vezazivedov_sys_testDlg::AskUnsavedChanges(const std::string& question) {
+  wxMessageDialog box(this, wxString::FromUTF8(question), kQuestionCaption,
+                      wxYES_NO | wxICON_EXCLAMATION);
+  switch (box.ShowModal()) {
+    case wxID_YES: return QuestionAnswer::Yes;
+    case wxID_NO: return QuestionAnswer::No;
+    default: return QuestionAnswer::Closed;
+  }
+}
+
+void Vezazivedov_sys_testDlg::ShowNotSent(const std::string& message) {
+  wxMessageDialog box(this, wxString::FromUTF8(message), kQuestionCaption,
+                      wxOK | wxICON_WARNING);
+  box.ShowModal();
+}
+
+void Vezazivedov_sys_testDlg::ShowMonitorPopup(int brakeForce, int preset) {
+  if (CVirtualDisplayDlg* monitor = app_.Monitor()) monitor->ShowMonitorPopup(brakeForce, preset);
+}
+
+void Vezazivedov_sys_testDlg::PlayBeep() { platform::MciSendString("play beep from 0"); }
+
+void Vezazivedov_sys_testDlg::EndDialog() {
+  Shutdown();
+  Destroy();
+}
+
+void Vezazivedov_sys_testDlg::StopTimers() {
+  pollTimer_.Stop();
+  hotKeyTimer_.Stop();
+  displayTimer_.Stop();
+}
+
+void Vezazivedov_sys_testDlg::Shutdown() {
+  if (shutDown_) return;
+  shutDown_ = true;
+  // Nothing may tick into the pages, the monitor or the link once they start to go.
+  StopTimers();
+  devlink::BlankSegmentDisplay();
+  if (CVirtualDisplayDlg* monitor = app_.Monitor()) monitor->DestroyWindow();
+  trayIcon_->RemoveIcon();
+}
