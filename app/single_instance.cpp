@@ -1,8 +1,9 @@
-// Single instance: the lock in the runtime folder, then the copies that started earlier, and
-// other users' copies by count.
+// Single instance: the user's lock, then other users' copies by count, and the older versions of
+// the program, which take no lock, by start time.
 #include "app/single_instance.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -10,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "platform/executable_note.h"
 #include "platform/instance_lock.h"
 #include "platform/process_list.h"
 
@@ -18,6 +20,13 @@ namespace app {
 namespace {
 // One lock for the release and the debug build: they count each other too.
 constexpr const char* kInstanceLockName = "orvo-pedals-calibration";
+
+// Every executable that takes the lock carries this note, which /proc/<pid>/exe shows from the
+// moment a copy runs, before it has come to its check: a copy without it is an older version.
+constexpr char kLockNoteOwner[] = "orvo-pedals";
+constexpr std::uint32_t kLockNoteType = 1;
+[[gnu::used, gnu::section(".note.orvo-pedals.instance-lock"),
+  gnu::aligned(4)]] constexpr platform::ElfNote kLockNote(kLockNoteOwner, kLockNoteType);
 
 // The names the check counts. The release and the debug executable count each other; a copy run
 // under a name of its own (the end-to-end tests run one) counts only copies of that name, and
@@ -33,42 +42,25 @@ std::vector<std::string> InstanceNames() {
   return {self};
 }
 
-// Whether the copy started earlier than this process is one that contends for the lock this
-// process holds, and so has lost it or will lose it: it runs this executable file, its own
-// environment gives it this lock file, and it holds no other lock file of this name open (it
-// started while the lock's folder lay elsewhere, or the file was removed and made again since).
-bool ContendsForOurLock(const platform::ProcessEntry& copy, const platform::ProcessEntry* self,
-                        const std::string& lockName) {
-  if (self == nullptr || !platform::SameExecutable(copy, *self)) return false;
-  const auto environment = platform::ProcessEnvironment(copy);
-  if (!environment) return false;
-  const std::string theirs =
-      platform::InstanceLockPath(lockName, [&](const char* name) -> const char* {
-        const auto found = environment->find(name);
-        return found == environment->end() ? nullptr : found->second.c_str();
-      });
-  if (theirs.empty() || !platform::IsHeldInstanceLock(theirs)) return false;
-  const std::string fileName = std::filesystem::path(theirs).filename().string();
-  const std::vector<platform::OpenFile> files = platform::ProcessOpenFiles(copy);
-  return std::none_of(files.begin(), files.end(), [&](const platform::OpenFile& file) {
-    return std::filesystem::path(file.path).filename() == fileName &&
-           !platform::IsHeldInstanceLock(file.link);
-  });
+// Whether the copy contends for the lock this process holds: it takes this lock, in the network
+// namespace where its name meets ours. Another such copy has lost, or will lose at its check, or
+// is a winner that is ending.
+bool ContendsForOurLock(const platform::ProcessEntry& copy) {
+  return platform::ExecutableCarriesNote(copy.folder + "/exe", kLockNoteOwner, kLockNoteType) &&
+         platform::SharesNetworkNamespace(copy);
 }
 
-// With the lock taken: whether a copy of this user that started earlier (by start time, then
-// pid) runs. The lock alone does not tell: its folder comes from the environment, so two starts
-// may lock two files, and an older version of the program takes none.
-bool AnEarlierCopyRuns(const std::vector<platform::ProcessEntry>& copies,
-                       const std::string& lockName) {
+// With the lock taken: whether a copy of this user that takes no part in it and started earlier
+// (by start time, then pid) runs. An older version refuses only after copies that started before
+// it, so one that started later refuses because of this one.
+bool AnEarlierCopyRuns(const std::vector<platform::ProcessEntry>& copies) {
   const auto self = std::find_if(copies.begin(), copies.end(),
                                  [](const platform::ProcessEntry& p) { return p.pid == getpid(); });
-  const platform::ProcessEntry* ours = self == copies.end() ? nullptr : &*self;
   // Listed in start order: the copies before this one started earlier.
   for (auto copy = copies.begin(); copy != self; ++copy) {
     if (copy->uid != getuid()) continue;  // counted apart
-    // Read first, then seen to run still: one that ended meanwhile (a copy that lost) is no copy.
-    if (!ContendsForOurLock(*copy, ours, lockName) && platform::StillRunning(*copy)) return true;
+    // Read first, then seen to run still: one that ended meanwhile is no copy.
+    if (!ContendsForOurLock(*copy) && platform::StillRunning(*copy)) return true;
   }
   return false;
 }
@@ -83,8 +75,13 @@ bool AnotherCopyRunning() {
     case platform::InstanceLock::kTaken: {
       const std::vector<platform::ProcessEntry> copies = platform::ListProcessesNamed(names);
       // Other users' copies keep their own locks; only the count sees them.
-      return platform::CountProcessesOf(copies, platform::ProcessOwners::kOtherUsers) > 0 ||
-             AnEarlierCopyRuns(copies, lockName);
+      if (platform::CountProcessesOf(copies, platform::ProcessOwners::kOtherUsers) == 0 &&
+          !AnEarlierCopyRuns(copies))
+        return false;
+      // A refused copy may linger in its message box: a start made meanwhile must be free to run
+      // once the copy that runs has ended.
+      platform::ReleaseInstanceLock(lockName);
+      return true;
     }
     case platform::InstanceLock::kUnavailable: break;
   }

@@ -1,5 +1,6 @@
-// The start-up's single-instance check: the user's own copies are told apart by a lock taken
-// before counting, so that of two copies started at the same moment exactly one runs.
+// The start-up's single-instance check: the user's own copies are told apart by a lock that
+// neither the environment nor the way a copy was started changes, so that one copy runs however
+// and whenever each was started.
 #pragma once
 
 #include <string>
@@ -12,8 +13,9 @@ inline const std::vector<std::string> kExecutableNames{"orvo-pedals-calibrationd
                                                        "orvo-pedals-calibration"};
 
 // True when this copy must not start: another copy of the program runs, also one of another
-// user, or has just won a start made at the same moment. A false answer holds the lock until the
-// process ends. Without a folder for the lock it falls back to counting processes alone.
+// user or an older version, or has just won a start made at the same moment. A false answer holds
+// the lock until the process ends; a true one holds nothing. Where the lock can be neither taken
+// nor seen held by this user it falls back to counting processes alone.
 bool AnotherCopyRunning();
 
 }  // namespace app

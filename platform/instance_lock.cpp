@@ -1,28 +1,21 @@
-// The single-instance lock: flock on a file in the runtime folder.
+// The single-instance lock: a listening socket bound to an abstract name.
 #include "platform/instance_lock.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstdlib>
+#include <cstddef>
+#include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 
 namespace platform {
 namespace {
 
-bool UsableFolder(const std::string& folder) {
-  struct stat info {};
-  return !folder.empty() && folder.front() == '/' && stat(folder.c_str(), &info) == 0 &&
-         S_ISDIR(info.st_mode) && access(folder.c_str(), W_OK | X_OK) == 0;
-}
-
-// The descriptors of the locks this process holds, by path; never closed, since closing one
-// would let go of its lock.
+// The sockets of the locks this process holds, by name.
 std::map<std::string, int>& HeldLocks() {
   static auto* held = new std::map<std::string, int>;
   return *held;
@@ -32,62 +25,70 @@ std::mutex& HeldLocksMutex() {
   return *mutex;
 }
 
-// The user in the name, so that users sharing a temporary folder do not meet.
-std::string LockPathIn(const std::string& folder, const std::string& name) {
-  return folder + "/" + name + "-" + std::to_string(getuid()) + ".lock";
+// Connections of refused starts wait, never accepted, until the holder ends; a full queue only
+// makes later starts count copies instead.
+constexpr int kWaitingStarts = 16;
+
+struct Address {
+  sockaddr_un un{};
+  socklen_t length = 0;
+};
+
+// "\0<name>-<uid>": the leading NUL puts the name in the abstract namespace, where it names no
+// file. nullopt when the name does not fit.
+std::optional<Address> LockAddress(const std::string& name) {
+  const std::string full = name + "-" + std::to_string(getuid());
+  Address address;
+  address.un.sun_family = AF_UNIX;
+  if (name.empty() || full.size() + 1 > sizeof address.un.sun_path) return std::nullopt;
+  std::memcpy(address.un.sun_path + 1, full.data(), full.size());
+  address.length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + full.size());
+  return address;
+}
+
+// Whether a process of this user holds the name: a holder listens, and the kernel tells whoever
+// connects which user it is. Anyone may bind an abstract name, so another user could otherwise
+// keep this user's copies from ever running.
+bool HeldByThisUser(const Address& address) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return false;
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  const bool ours =
+      connect(fd, reinterpret_cast<const sockaddr*>(&address.un), address.length) == 0 &&
+      getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == getuid();
+  close(fd);
+  return ours;
 }
 
 }  // namespace
 
-std::string InstanceLockFolder(const std::function<const char*(const char*)>& environment) {
-  if (const char* runtime = environment("XDG_RUNTIME_DIR"); runtime && UsableFolder(runtime))
-    return runtime;
-  if (const std::string own = "/run/user/" + std::to_string(getuid()); UsableFolder(own))
-    return own;
-  const char* tmp = environment("TMPDIR");
-  if (tmp != nullptr && UsableFolder(tmp)) return tmp;
-  return UsableFolder("/tmp") ? "/tmp" : "";
-}
-
-std::string InstanceLockPath(const std::string& name,
-                             const std::function<const char*(const char*)>& environment) {
-  const std::string folder = InstanceLockFolder(environment);
-  return folder.empty() || name.empty() ? "" : LockPathIn(folder, name);
-}
-
-bool IsHeldInstanceLock(const std::string& path) {
-  struct stat file {};
-  if (stat(path.c_str(), &file) != 0) return false;
+InstanceLock TakeInstanceLock(const std::string& name) {
+  const std::optional<Address> address = LockAddress(name);
+  if (!address) return InstanceLock::kUnavailable;
   std::lock_guard guard(HeldLocksMutex());
-  return std::any_of(HeldLocks().begin(), HeldLocks().end(), [&](const auto& held) {
-    struct stat lock {};
-    return fstat(held.second, &lock) == 0 && lock.st_dev == file.st_dev &&
-           lock.st_ino == file.st_ino;
-  });
-}
-
-InstanceLock TakeInstanceLock(const std::string& name, const std::string& folder) {
-  const std::string where = folder.empty() ? InstanceLockFolder() : folder;
-  if (where.empty() || name.empty()) return InstanceLock::kUnavailable;
-  const std::string path = LockPathIn(where, name);
-
-  std::lock_guard guard(HeldLocksMutex());
-  if (HeldLocks().contains(path)) return InstanceLock::kTaken;
-  // O_NOFOLLOW: in a folder others may write in, a link planted under our name is refused.
-  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (HeldLocks().contains(name)) return InstanceLock::kTaken;
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return InstanceLock::kUnavailable;
-  struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != getuid()) {
-    close(fd);
-    return InstanceLock::kUnavailable;  // not ours to lock: someone else made it
+  if (bind(fd, reinterpret_cast<const sockaddr*>(&address->un), address->length) == 0 &&
+      listen(fd, kWaitingStarts) == 0) {
+    HeldLocks().emplace(name, fd);
+    return InstanceLock::kTaken;
   }
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const int error = errno;
-    close(fd);
-    return error == EWOULDBLOCK ? InstanceLock::kHeldElsewhere : InstanceLock::kUnavailable;
-  }
-  HeldLocks().emplace(path, fd);
-  return InstanceLock::kTaken;
+  const int error = errno;
+  close(fd);
+  // A holder caught between its bind and its listen is not told from a stranger either: the
+  // caller then counts copies, which finds it.
+  return error == EADDRINUSE && HeldByThisUser(*address) ? InstanceLock::kHeldElsewhere
+                                                         : InstanceLock::kUnavailable;
+}
+
+void ReleaseInstanceLock(const std::string& name) {
+  std::lock_guard guard(HeldLocksMutex());
+  const auto held = HeldLocks().find(name);
+  if (held == HeldLocks().end()) return;
+  close(held->second);
+  HeldLocks().erase(held);
 }
 
 }  // namespace platform

@@ -118,34 +118,6 @@ int CountProcessesNamed(const std::vector<std::string>& names, const std::string
   return CountProcessesOf(ListProcessesNamed(names, procRoot), owners);
 }
 
-std::optional<std::map<std::string, std::string>> ProcessEnvironment(const ProcessEntry& process) {
-  std::ifstream in(fs::path(process.folder) / "environ", std::ios::binary);
-  if (!in) return std::nullopt;
-  std::map<std::string, std::string> environment;
-  std::string entry;
-  while (std::getline(in, entry, '\0')) {
-    const auto equals = entry.find('=');
-    // The first of a name repeated is the one getenv finds.
-    if (equals != std::string::npos)
-      environment.emplace(entry.substr(0, equals), entry.substr(equals + 1));
-  }
-  if (in.bad()) return std::nullopt;
-  return environment;
-}
-
-std::vector<OpenFile> ProcessOpenFiles(const ProcessEntry& process) {
-  std::vector<OpenFile> files;
-  std::error_code error;
-  fs::directory_iterator it(fs::path(process.folder) / "fd", error);
-  if (error) return files;
-  for (; it != fs::directory_iterator(); it.increment(error)) {
-    if (error) break;
-    if (const std::optional<std::string> path = LinkTarget(it->path()))
-      files.push_back({it->path().string(), *path});
-  }
-  return files;
-}
-
 bool StillRunning(const ProcessEntry& process) {
   const std::optional<StatFields> now = ReadStat(process.folder);
   if (!now || now->startTime != process.startTime || now->state == 'Z' || now->state == 'X' ||
@@ -157,12 +129,9 @@ bool StillRunning(const ProcessEntry& process) {
   return errno != ENOENT;  // another user's link is closed to us (EACCES), but there
 }
 
-bool SameExecutable(const ProcessEntry& a, const ProcessEntry& b) {
-  struct stat first {};
-  struct stat second {};
-  return stat((fs::path(a.folder) / "exe").c_str(), &first) == 0 &&
-         stat((fs::path(b.folder) / "exe").c_str(), &second) == 0 &&
-         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+bool SharesNetworkNamespace(const ProcessEntry& process) {
+  const std::optional<std::string> theirs = LinkTarget(fs::path(process.folder) / "ns" / "net");
+  return theirs && theirs == LinkTarget("/proc/self/ns/net");
 }
 
 }  // namespace platform

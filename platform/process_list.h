@@ -4,7 +4,6 @@
 
 #include <sys/types.h>
 
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,24 +40,13 @@ int CountProcessesNamed(const std::vector<std::string>& names,
                         const std::string& procRoot = "/proc",
                         ProcessOwners owners = ProcessOwners::kAnyone);
 
-// The environment the process was started with (<pid>/environ); nullopt when it cannot be read
-// (another user's process, or one that has gone). An entry without "=" is dropped.
-std::optional<std::map<std::string, std::string>> ProcessEnvironment(const ProcessEntry& process);
-
-struct OpenFile {
-  std::string link;  // <pid>/fd/<n>: stat() on it reaches the file itself, even a removed one
-  std::string path;  // where the file was opened, a " (deleted)" mark dropped
-};
-// The process's open descriptors; none when they cannot be read.
-std::vector<OpenFile> ProcessOpenFiles(const ProcessEntry& process);
-
 // Whether the process is still the one listed and still runs: the same start time, not a
 // zombie, and its executable still there (a process that is ending lets go of it first). Asked
 // after the rest has been read, a true answer says that what was read came from a running process.
 bool StillRunning(const ProcessEntry& process);
 
-// Whether the two processes run the same executable file (device and inode of <pid>/exe), even
-// one removed or replaced since; false when either cannot be read.
-bool SameExecutable(const ProcessEntry& a, const ProcessEntry& b);
+// Whether the process is in the network namespace of the calling process (<pid>/ns/net), where
+// the abstract socket names it binds meet ours; false when that cannot be read.
+bool SharesNetworkNamespace(const ProcessEntry& process);
 
 }  // namespace platform

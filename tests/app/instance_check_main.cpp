@@ -1,6 +1,7 @@
 // A copy of the program's start as far as the single-instance check: waits until its standard
-// input closes, checks, prints "won" or "refused", and a winner runs on until it is killed. Built
-// under the debug program's name; the tests run copies of it under names of their own.
+// input closes, checks, prints "won" or "refused", and then runs on until it is killed, as the
+// program does: a winner with its window, a refused copy with its message box. Built under the
+// debug program's name; the tests run copies of it under names of their own.
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,9 +14,8 @@ int main() {
   char byte;
   while (read(STDIN_FILENO, &byte, 1) > 0) {
   }
-  const bool refused = AnotherCopyRunning();
-  std::printf("%s\n", refused ? "refused" : "won");
+  std::printf("%s\n", AnotherCopyRunning() ? "refused" : "won");
   std::fflush(stdout);
-  if (!refused) pause();
-  return refused ? 1 : 0;
+  pause();
+  return 0;
 }

@@ -1,89 +1,91 @@
 // The single-instance lock between real processes: of copies that take it at the same moment
-// exactly one gets it, the kernel lets go of it when its holder dies, and a folder that will not
-// do gives "unavailable" rather than a refusal. The lock file for another environment, and
-// whether a path reaches the very file held.
+// exactly one gets it, it goes when its holder dies or lets go, and a name bound by anything but a
+// holder of this user gives "unavailable" rather than a refusal.
 #include "platform/instance_lock.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <cstddef>
+#include <cstring>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
-namespace fs = std::filesystem;
 using platform::InstanceLock;
 using platform::TakeInstanceLock;
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "orvo-lock-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempFolder() { fs::remove_all(path_); }
-  std::string Path() const { return path_.string(); }
+// A name no other test, run or build uses: abstract names are shared by the whole machine.
+std::string UniqueName(const std::string& what) {
+  static int count = 0;
+  return "orvo-lock-test-" + std::to_string(getpid()) + "-" + std::to_string(++count) + "-" + what;
+}
 
- private:
-  fs::path path_;
-};
+// What a forked process does when told: take the lock, or let go of it.
+enum class Step : char { kTake = 't', kRelease = 'r', kEnd = 'e' };
 
-// A forked process that takes the lock once it reads a byte from its start pipe, reports what
-// it got, and holds on to it until it reads a byte from its hold pipe or is killed. Bytes rather
-// than ends of file: children forked later hold copies of the pipes of those before them.
+// A forked process that takes or lets go of the lock named when told, reports what it got, and
+// lives until told to end or killed.
 class LockingChild {
  public:
-  explicit LockingChild(const std::string& folder) {
+  explicit LockingChild(const std::string& name) {
     std::signal(SIGPIPE, SIG_IGN);  // a child that died fails the test, not the whole binary
-    int start[2], result[2], hold[2];
-    if (pipe(start) != 0 || pipe(result) != 0 || pipe(hold) != 0) throw std::runtime_error("pipe");
+    int steps[2], results[2];
+    if (pipe(steps) != 0 || pipe(results) != 0) throw std::runtime_error("pipe");
     pid_ = fork();
     if (pid_ == 0) {
-      close(start[1]);
-      close(result[0]);
-      close(hold[1]);
-      char byte;
-      if (read(start[0], &byte, 1) != 1) _exit(2);
-      const char got = static_cast<char>(TakeInstanceLock("orvo-test", folder));
-      if (write(result[1], &got, 1) != 1) _exit(2);
-      if (read(hold[0], &byte, 1) != 1) _exit(2);
+      close(steps[1]);
+      close(results[0]);
+      char step;
+      while (read(steps[0], &step, 1) == 1 && step != static_cast<char>(Step::kEnd)) {
+        char got = 0;
+        if (step == static_cast<char>(Step::kTake)) {
+          got = static_cast<char>(TakeInstanceLock(name));
+        } else {
+          platform::ReleaseInstanceLock(name);
+        }
+        if (write(results[1], &got, 1) != 1) _exit(2);
+      }
       _exit(0);
     }
-    close(start[0]);
-    close(result[1]);
-    close(hold[0]);
-    start_ = start[1];
-    result_ = result[0];
-    hold_ = hold[1];
+    close(steps[0]);
+    close(results[1]);
+    steps_ = steps[1];
+    results_ = results[0];
   }
   ~LockingChild() {
     Kill();
-    close(start_);
-    close(result_);
-    close(hold_);
+    close(steps_);
+    close(results_);
   }
 
-  void Go() { Send(start_); }
+  void Go(Step step = Step::kTake) {
+    const char byte = static_cast<char>(step);
+    if (write(steps_, &byte, 1) != 1) throw std::runtime_error("pipe write");
+  }
   // What the child got; empty when it died first.
   std::optional<InstanceLock> Result() {
     char got;
-    if (read(result_, &got, 1) != 1) return std::nullopt;
+    if (read(results_, &got, 1) != 1) return std::nullopt;
     return static_cast<InstanceLock>(got);
+  }
+  std::optional<InstanceLock> Take() {
+    Go();
+    return Result();
   }
   // Lets the child end on its own, or kills it; returns once it has gone.
   void End() {
-    Send(hold_);
+    Go(Step::kEnd);
     Wait();
   }
   void Kill() {
@@ -92,25 +94,21 @@ class LockingChild {
   }
 
  private:
-  static void Send(int fd) {
-    const char byte = 1;
-    if (write(fd, &byte, 1) != 1) throw std::runtime_error("pipe write");
-  }
   void Wait() {
     if (pid_ > 0) waitpid(pid_, nullptr, 0);
     pid_ = -1;
   }
 
   pid_t pid_ = -1;
-  int start_ = -1, result_ = -1, hold_ = -1;
+  int steps_ = -1, results_ = -1;
 };
 
 TEST(InstanceLockTest, OfCopiesStartingTogetherExactlyOneTakesIt) {
-  TempFolder folder;
+  const std::string name = UniqueName("together");
   for (int round = 0; round < 5; ++round) {
     SCOPED_TRACE(round);
     std::vector<std::unique_ptr<LockingChild>> children;
-    for (int i = 0; i < 3; ++i) children.push_back(std::make_unique<LockingChild>(folder.Path()));
+    for (int i = 0; i < 3; ++i) children.push_back(std::make_unique<LockingChild>(name));
     for (auto& child : children) child->Go();
     int taken = 0, heldElsewhere = 0;
     for (auto& child : children) {
@@ -124,95 +122,103 @@ TEST(InstanceLockTest, OfCopiesStartingTogetherExactlyOneTakesIt) {
   }
 }
 
-TEST(InstanceLockTest, TheLockGoesWithItsHolderHoweverItEnds) {
-  TempFolder folder;
+TEST(InstanceLockTest, TheLockGoesWhenItsHolderEndsOrLetsGo) {
+  enum class How { kEnds, kIsKilled, kLetsGo };
   struct Case {
     const char* name;
-    bool kill;
+    How how;
   };
-  for (const Case& c : {Case{"ends", false}, Case{"is killed", true}}) {
+  for (const Case& c : {Case{"ends", How::kEnds}, Case{"is killed", How::kIsKilled},
+                        Case{"lets go", How::kLetsGo}}) {
     SCOPED_TRACE(c.name);
-    LockingChild holder(folder.Path());
-    holder.Go();
-    ASSERT_EQ(holder.Result(), InstanceLock::kTaken);
-    LockingChild late(folder.Path());
-    late.Go();
-    EXPECT_EQ(late.Result(), InstanceLock::kHeldElsewhere);
-    if (c.kill) {
-      holder.Kill();
-    } else {
-      holder.End();
+    const std::string name = UniqueName("goes");
+    LockingChild holder(name);
+    ASSERT_EQ(holder.Take(), InstanceLock::kTaken);
+    LockingChild late(name);
+    EXPECT_EQ(late.Take(), InstanceLock::kHeldElsewhere);
+    switch (c.how) {
+      case How::kEnds: holder.End(); break;
+      case How::kIsKilled: holder.Kill(); break;
+      case How::kLetsGo:
+        holder.Go(Step::kRelease);
+        ASSERT_TRUE(holder.Result().has_value());
+        break;
     }
-    LockingChild next(folder.Path());
-    next.Go();
-    const std::optional<InstanceLock> got = next.Result();
-    EXPECT_EQ(got, InstanceLock::kTaken);
+    EXPECT_EQ(late.Take(), InstanceLock::kTaken);
+    if (c.how == How::kLetsGo) {
+      EXPECT_EQ(holder.Take(), InstanceLock::kHeldElsewhere);
+    }
   }
 }
 
-TEST(InstanceLockTest, AFolderThatWillNotDoGivesUnavailable) {
-  TempFolder folder;
-  EXPECT_EQ(TakeInstanceLock("orvo-test", folder.Path() + "/missing"), InstanceLock::kUnavailable);
-  const std::string file = folder.Path() + "/file";
-  std::ofstream(file) << "x";
-  EXPECT_EQ(TakeInstanceLock("orvo-test", file), InstanceLock::kUnavailable);
-  // A link planted under the lock's name is not followed.
-  const std::string planted = folder.Path() + "/orvo-planted-" + std::to_string(getuid()) + ".lock";
-  fs::create_symlink(file, planted);
-  EXPECT_EQ(TakeInstanceLock("orvo-planted", folder.Path()), InstanceLock::kUnavailable);
-  // The process that holds it asks again.
-  EXPECT_EQ(TakeInstanceLock("orvo-self", folder.Path()), InstanceLock::kTaken);
-  EXPECT_EQ(TakeInstanceLock("orvo-self", folder.Path()), InstanceLock::kTaken);
+TEST(InstanceLockTest, TheHolderAsksAgainAndNamesThatCannotBeOneAreUnavailable) {
+  const std::string name = UniqueName("self");
+  EXPECT_EQ(TakeInstanceLock(name), InstanceLock::kTaken);
+  EXPECT_EQ(TakeInstanceLock(name), InstanceLock::kTaken);
+  platform::ReleaseInstanceLock(name);
+  platform::ReleaseInstanceLock(name);  // held no longer: nothing happens
+  EXPECT_EQ(TakeInstanceLock(""), InstanceLock::kUnavailable);
+  EXPECT_EQ(TakeInstanceLock(std::string(120, 'x')), InstanceLock::kUnavailable);
 }
 
-TEST(InstanceLockTest, FolderIsTheRuntimeFolderWhenItWillDoElseAFallback) {
-  TempFolder runtime, tmp;
-  const std::string tmpPath = tmp.Path();
-  const std::string file = runtime.Path() + "/file";
-  std::ofstream(file) << "x";
-  const std::string own = "/run/user/" + std::to_string(getuid());
-  const std::string fallback = access(own.c_str(), W_OK | X_OK) == 0 ? own : tmpPath;
-  const auto folderWith = [&](const char* xdg) {
-    return platform::InstanceLockFolder([&](const char* name) -> const char* {
-      return std::string(name) == "XDG_RUNTIME_DIR" ? xdg
-             : std::string(name) == "TMPDIR"        ? tmpPath.c_str()
-                                                    : nullptr;
-    });
-  };
-  EXPECT_EQ(folderWith(runtime.Path().c_str()), runtime.Path());
-  for (const char* value : {static_cast<const char*>(nullptr), "", "relative/folder",
-                            "/no/such/folder", file.c_str()}) {
-    EXPECT_EQ(folderWith(value), fallback) << (value ? value : "(unset)");
+// Binds the lock's name as a stranger would: in a child that may first become another user, and
+// may listen. The name stays bound until the object goes.
+class Squatter {
+ public:
+  Squatter(const std::string& name, uid_t user, bool listens) {
+    int ready[2];
+    if (pipe(ready) != 0) throw std::runtime_error("pipe");
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ready[0]);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      // The lock's own name: "\0<name>-<uid of the user it locks out>".
+      const std::string full = name + "-" + std::to_string(getuid());
+      std::memcpy(address.sun_path + 1, full.data(), full.size());
+      const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + full.size());
+      const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+      const char ok = (user == getuid() || setuid(user) == 0) &&
+                      bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+                      (!listens || listen(fd, 4) == 0);
+      if (write(ready[1], &ok, 1) != 1) _exit(2);
+      pause();
+      _exit(0);
+    }
+    close(ready[1]);
+    char ok = 0;
+    bound_ = read(ready[0], &ok, 1) == 1 && ok;
+    close(ready[0]);
   }
-}
+  ~Squatter() {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  bool Bound() const { return bound_; }
 
-TEST(InstanceLockTest, LockPathIsTheFileInTheFolderOfTheEnvironmentGiven) {
-  TempFolder runtime;
-  const std::string user = std::to_string(getuid());
-  const std::string folder = runtime.Path();
-  const auto environment = [&](const char* name) -> const char* {
-    return std::string(name) == "XDG_RUNTIME_DIR" ? folder.c_str() : nullptr;
+ private:
+  pid_t pid_ = -1;
+  bool bound_ = false;
+};
+
+TEST(InstanceLockTest, ANameBoundByAnythingButAHolderOfThisUserIsUnavailable) {
+  struct Case {
+    const char* name;
+    bool anotherUser;
+    bool listens;
   };
-  EXPECT_EQ(platform::InstanceLockPath("orvo-test", environment),
-            folder + "/orvo-test-" + user + ".lock");
-  EXPECT_EQ(platform::InstanceLockPath("", environment), "");
-}
-
-TEST(InstanceLockTest, AHeldLockIsKnownByItsFileNotByItsPath) {
-  TempFolder folder;
-  const std::string path = folder.Path() + "/orvo-held-" + std::to_string(getuid()) + ".lock";
-  EXPECT_FALSE(platform::IsHeldInstanceLock(path));  // not there yet
-  ASSERT_EQ(TakeInstanceLock("orvo-held", folder.Path()), InstanceLock::kTaken);
-  EXPECT_TRUE(platform::IsHeldInstanceLock(path));
-  const std::string alias = folder.Path() + "/alias";
-  fs::create_symlink(folder.Path(), alias);
-  EXPECT_TRUE(platform::IsHeldInstanceLock(alias + "/" + fs::path(path).filename().string()));
-  std::ofstream(folder.Path() + "/other") << "x";
-  EXPECT_FALSE(platform::IsHeldInstanceLock(folder.Path() + "/other"));
-  // Removed and made again: another file under the same path.
-  fs::remove(path);
-  std::ofstream(path) << "";
-  EXPECT_FALSE(platform::IsHeldInstanceLock(path));
+  for (const Case& c : {Case{"bound, not listening", false, false},
+                        Case{"another user's listening socket", true, true}}) {
+    SCOPED_TRACE(c.name);
+    if (c.anotherUser && getuid() != 0) {
+      std::cout << "[  SKIPPED ] " << c.name << ": becoming another user needs root\n";
+      continue;
+    }
+    const std::string name = UniqueName("squatted");
+    Squatter squatter(name, c.anotherUser ? getuid() + 1 : getuid(), c.listens);
+    ASSERT_TRUE(squatter.Bound());
+    EXPECT_EQ(TakeInstanceLock(name), InstanceLock::kUnavailable);
+  }
 }
 
 }  // namespace

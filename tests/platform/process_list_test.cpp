@@ -1,5 +1,5 @@
 // Listing and counting processes by executable name over a /proc tree, and reading what the
-// single-instance check needs of one: its start, its environment, whether it still runs.
+// single-instance check needs of one: its start, its network namespace, whether it still runs.
 #include "platform/process_list.h"
 #include "tests/support/temp_folder.h"
 
@@ -11,7 +11,6 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 
 namespace {
@@ -107,16 +106,22 @@ TEST(ProcessListTest, ListsInStartOrderThenByPid) {
   EXPECT_EQ(listed.front().folder, proc.Root() + "/50");
 }
 
-TEST(ProcessListTest, EnvironmentReadsAsGetenvWouldSeeIt) {
+TEST(ProcessListTest, SharesNetworkNamespaceComparesItsLinkWithOurOwn) {
   FakeProc proc;
-  proc.Exe("100", "/usr/bin/orvo-pedals-calibration");
-  constexpr char kEnviron[] = "A=1\0B=x=y\0BARE\0A=2\0EMPTY=\0";
-  proc.File("100", "environ", std::string(kEnviron, sizeof kEnviron - 1));
-  const platform::ProcessEntry process{100, getuid(), 0, proc.Root() + "/100"};
-  EXPECT_EQ(platform::ProcessEnvironment(process),
-            (std::map<std::string, std::string>{{"A", "1"}, {"B", "x=y"}, {"EMPTY", ""}}));
-  const platform::ProcessEntry unreadable{101, getuid(), 0, proc.Root() + "/101"};
-  EXPECT_EQ(platform::ProcessEnvironment(unreadable), std::nullopt);
+  const std::string ours = fs::read_symlink("/proc/self/ns/net").string();
+  for (const char* pid : {"100", "101", "102"}) proc.Exe(pid, "/usr/bin/orvo-pedals-calibration");
+  fs::create_directories(fs::path(proc.Root()) / "100" / "ns");
+  fs::create_symlink(ours, fs::path(proc.Root()) / "100" / "ns" / "net");
+  fs::create_directories(fs::path(proc.Root()) / "101" / "ns");
+  fs::create_symlink("net:[1]", fs::path(proc.Root()) / "101" / "ns" / "net");
+  const auto shares = [&](pid_t pid) {
+    return platform::SharesNetworkNamespace(
+        {pid, getuid(), 0, proc.Root() + "/" + std::to_string(pid)});
+  };
+  EXPECT_TRUE(shares(100));
+  EXPECT_FALSE(shares(101));
+  EXPECT_FALSE(shares(102));  // nothing to read
+  EXPECT_TRUE(platform::SharesNetworkNamespace({getpid(), getuid(), 0, "/proc/self"}));
 }
 
 TEST(ProcessListTest, StillRunningOnlyWhileTheSameProcessHasItsProgram) {
@@ -168,14 +173,12 @@ TEST(ProcessListTest, ARealChildIsListedAndStopsRunningWhenItEnds) {
   EXPECT_LE(parent->startTime, entry->startTime);
   EXPECT_LT(parent, entry);  // started earlier, listed earlier
   EXPECT_TRUE(platform::StillRunning(*entry));
-  EXPECT_TRUE(platform::SameExecutable(*parent, *entry));
 
   close(hold[1]);
   siginfo_t info{};
   // Waits for its end without reaping it: a zombie, still in /proc.
   ASSERT_EQ(waitid(P_PID, child, &info, WEXITED | WNOWAIT), 0);
   EXPECT_FALSE(platform::StillRunning(*entry));
-  EXPECT_FALSE(platform::SameExecutable(*parent, *entry));
   waitpid(child, nullptr, 0);
 }
 
