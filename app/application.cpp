@@ -46,8 +46,10 @@ bool Vezazivedov_sys_testApp::OnInit() {
   wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
 
   if (AnotherCopyRunning()) {
+    // Kept above: started together with the copy that runs, this box maps before that copy's
+    // window, which would otherwise come up over it and hide it.
     wxMessageBox(wxString::FromUTF8(kAlreadyRunningText), kAlreadyRunningCaption,
-                 wxOK | wxICON_INFORMATION);
+                 wxOK | wxICON_INFORMATION | wxSTAY_ON_TOP);
     // wx runs OnExit only after an OnInit that succeeded, and destroys this object after its
     // own clean-up: the monitor's GL window and bitmap must go first.
     EndOwnedObjects();

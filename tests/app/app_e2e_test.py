@@ -190,27 +190,30 @@ def send_close_request(window):
 
 # ---- The program and the simulation ----
 
-def private_environment(ctx, run_dir):
+def private_environment(ctx, run_dir, runtime="runtime"):
     """The environment of one start of the program: a HOME of its own, no XDG folders of the
-    user's, and the case's XDG_RUNTIME_DIR. The single-instance lock lives there, so the copies
-    one case starts see each other, and no other run's."""
+    user's, and an XDG_RUNTIME_DIR in the case's folder (runtime names it)."""
     env = dict(os.environ)
     for name in ("XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"):
         env.pop(name, None)
     env["HOME"] = os.path.join(run_dir, "home")
-    env["XDG_RUNTIME_DIR"] = os.path.join(ctx.case_folder, "runtime")
+    env["XDG_RUNTIME_DIR"] = os.path.join(ctx.case_folder, runtime)
     os.makedirs(env["HOME"])
     os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
     return env
 
 
 class Program:
+    """One start of the program; through is a command that execs the program given after it,
+    runtime the name of its XDG_RUNTIME_DIR in the case's folder."""
+
     def __init__(self, ctx, workdir, controller="0.3", values="still:32768,16384,0",
-                 simulated=True):
+                 simulated=True, through=(), runtime="runtime"):
         self.ctx = ctx
         self.workdir = workdir
+        self.runtime = runtime
         run_dir = ctx.run_dir()
-        env = private_environment(ctx, run_dir)
+        env = private_environment(ctx, run_dir, runtime)
         env["ORVO_SIM_CONTROLLER"] = controller
         env["ORVO_SIM_VALUES"] = values
         env["ORVO_SIM_LOG"] = os.path.join(workdir, "sim.log")
@@ -221,7 +224,7 @@ class Program:
             env.pop("LD_LIBRARY_PATH", None)
         self.stderr_path = os.path.join(run_dir, "stderr")
         with open(self.stderr_path, "wb") as stderr:
-            self.process = subprocess.Popen([ctx.program], cwd=workdir, env=env,
+            self.process = subprocess.Popen([*through, ctx.program], cwd=workdir, env=env,
                                             stdout=subprocess.DEVNULL, stderr=stderr)
         self.pid = self.process.pid
         self.window = None
@@ -454,6 +457,140 @@ def case_second_copy(ctx, workdir):
     check(not late, "the second copy's end complains: " + "; ".join(late[:3]))
     check(first.alive() and is_viewable(first.window), "the first copy runs on")
     first.stop()
+
+
+REFUSAL_BOX = "^Orvo Zantor Pedals$"
+MAIN_WINDOW = "^Orvo Zantor Pedals - "
+
+
+def verdict(p):
+    """The copy's verdict: "refused" once it shows the already-running box, "runs" once it shows
+    its main window, else None."""
+    if find_windows(p.pid, REFUSAL_BOX):
+        return "refused"
+    if find_windows(p.pid, MAIN_WINDOW):
+        return "runs"
+    return None
+
+
+def make_gate(ctx):
+    """A FIFO that a start waits on, behind gated(), until open_gate()."""
+    gate = os.path.join(ctx.case_folder, "gate-%d" % ctx.runs)
+    os.mkfifo(gate)
+    return gate
+
+
+def gated(gate):
+    """A shell that waits on the gate, then execs the command that follows: its process starts
+    now, the program only once the gate opens."""
+    return ("sh", "-c", 'cat "$0" > /dev/null; exec "$@"', gate)
+
+
+def open_gate(gate):
+    def opened():
+        try:
+            return (os.open(gate, os.O_WRONLY | os.O_NONBLOCK),)
+        except OSError:  # ENXIO: nothing reads it yet
+            return None
+    os.close(wait_for(opened, 10, "the start waiting on its gate")[0])
+
+
+def case_second_copy_through_script(ctx, workdir):
+    """A copy started through a script that execs the program only after a copy started directly
+    has come up refuses, although its process started first and its XDG_RUNTIME_DIR differs."""
+    gate = make_gate(ctx)
+    scripted = ctx.start(workdir, controller="none", through=gated(gate),
+                         runtime="runtime-of-the-script")
+    direct = ctx.start(workdir, controller="none")
+    direct.wait_main_window()
+    check(scripted.alive() and verdict(scripted) is None, "the script waits at its gate")
+    open_gate(gate)
+    check(wait_for(lambda: verdict(scripted), 10, "the scripted copy's verdict") == "refused",
+          "the copy started through the script runs beside the first")
+    check(direct.alive() and is_viewable(direct.window), "the first copy runs on")
+
+
+def net_client_stacking():
+    """The managed windows, bottom to top, as the window manager stacks them."""
+    out = subprocess.run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"], capture_output=True,
+                         text=True).stdout
+    return [int(w, 16) for w in re.findall(r"0x[0-9a-fA-F]+", out)]
+
+
+def stacked_above(upper, lower):
+    order = net_client_stacking()
+    return upper in order and lower in order and order.index(upper) > order.index(lower)
+
+
+def settled_screen(path):
+    """The root window once two grabs in a row are alike: what was mapped has been drawn."""
+    last = [None]
+
+    def same():
+        shot = grab("root")
+        settled, last[0] = shot == last[0], shot
+        return settled
+    wait_for(same, 5, "the screen to settle")
+    grab("root", path)
+
+
+class WindowManager:
+    """openbox on the display while the with-block runs."""
+
+    def __init__(self, workdir):
+        state = tempfile.mkdtemp(prefix="openbox-", dir=workdir)
+        env = dict(os.environ, XDG_CONFIG_HOME=state, XDG_CACHE_HOME=state, XDG_DATA_HOME=state)
+        self.process = subprocess.Popen(["openbox", "--sm-disable"], env=env,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def __enter__(self):
+        wait_for(lambda: "window id" in subprocess.run(
+            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True,
+            text=True).stdout and self.process.poll() is None, 10, "openbox")
+        return self
+
+    def __exit__(self, *exc):
+        self.process.terminate()
+        self.process.wait()
+        # openbox leaves its check window's id on the root, which GLFW then takes for a
+        # running window manager.
+        for name in ("_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED"):
+            subprocess.run(["xprop", "-root", "-remove", name], capture_output=True)
+
+
+def case_copies_started_together(ctx, workdir):
+    """Under a window manager, two copies started at the same moment: one runs, and the other's
+    already-running box shows above the running copy's window, although it maps first. Once the
+    running copy has ended, a new start runs while the box still shows (the refused copy holds
+    nothing back, also under its own XDG_RUNTIME_DIR), and the box stays above it too."""
+    with WindowManager(workdir):
+        copies = [ctx.start(workdir, controller="none", runtime="runtime-%d" % n) for n in (1, 2)]
+        def both():
+            found = [verdict(p) for p in copies]
+            return found if None not in found else None
+        verdicts = wait_for(both, 15, "both copies' verdicts")
+        check(sorted(verdicts) == ["refused", "runs"], "one copy runs: %s" % verdicts)
+        running, refused = copies if verdicts[0] == "runs" else copies[::-1]
+        running.wait_main_window()
+        box = find_windows(refused.pid, REFUSAL_BOX)[0]
+        wait_for(lambda: stacked_above(box, running.window), 5,
+                 "the box above the running copy's window, stacked %s" % net_client_stacking())
+        settled_screen(ctx.shot("refused-above-running.png"))
+
+        running.stop()
+        wait_for(lambda: running.window not in net_client_stacking(), 5, "the window to go")
+        later = ctx.start(workdir, controller="none", runtime=refused.runtime)
+        check(wait_for(lambda: verdict(later), 15, "the later copy's verdict") == "runs",
+              "a start after the running copy ended is refused while the refused box shows")
+        later.wait_main_window()
+        check(refused.alive() and is_viewable(box), "the refused copy's box still shows")
+        wait_for(lambda: stacked_above(box, later.window), 5,
+                 "the box above the later copy's window, stacked %s" % net_client_stacking())
+        settled_screen(ctx.shot("refused-above-later.png"))
+        _, _, w, h = geometry(box)
+        click(box, w / 2, h - 14)  # OK
+        check(refused.wait_end() == 255, "the refused copy ends as a refused start does")
+        check(later.alive(), "the later copy runs on")
 
 
 def tray_icon_window(ctx, pid):
@@ -1020,8 +1157,9 @@ def running_standard_copies():
 
 def private_process_list():
     """The command prefix that runs a program with a process list of its own (a new PID
-    namespace), or None where the system allows none without privileges."""
-    probe = ["unshare", "--user", "--map-root-user", "--pid", "--fork", "--kill-child",
+    namespace) and a network namespace of its own, where the single-instance lock lives, or None
+    where the system allows neither without privileges."""
+    probe = ["unshare", "--user", "--map-root-user", "--pid", "--fork", "--kill-child", "--net",
              "--mount-proc", "true"]
     try:
         ok = subprocess.run(probe, capture_output=True, timeout=10).returncode == 0
@@ -1036,17 +1174,23 @@ def elf_runpaths(path):
     return found.group(1).split(":") if found else []
 
 
+def install(ctx):
+    """cmake --install of the build into a fresh prefix in the case's folder; the prefix."""
+    check(ctx.build_dir, "--build-dir names the build to install")
+    prefix = os.path.join(ctx.case_folder, "installed prefix")
+    result = subprocess.run(["cmake", "--install", ctx.build_dir, "--prefix", prefix],
+                            capture_output=True, text=True)
+    check(result.returncode == 0, "cmake --install: " + result.stdout + result.stderr)
+    return prefix
+
+
 def case_installed(ctx, workdir):
     """cmake --install into a fresh prefix lays out the program, its libraries, beep.mp3, the udev
     rule, the icon and the menu entry, none of them pointing into the build tree; the menu entry's
     command starts the installed program with the simulated controller in its working directory
     $HOME/.local/share/orvo-pedals (HOME being the run's own), made with beep.mp3, where it
     connects, shows its window and keeps presets.ini."""
-    check(ctx.build_dir, "--build-dir names the build to install")
-    prefix = os.path.join(ctx.case_folder, "installed prefix")
-    result = subprocess.run(["cmake", "--install", ctx.build_dir, "--prefix", prefix],
-                            capture_output=True, text=True)
-    check(result.returncode == 0, "cmake --install: " + result.stdout + result.stderr)
+    prefix = install(ctx)
     libdir = os.path.join(prefix, "lib", "orvo-pedals")
     programs = [f for f in os.listdir(libdir) if f in STANDARD_NAMES]
     check(len(programs) == 1, "one program in lib/orvo-pedals: %s" % os.listdir(libdir))
@@ -1074,8 +1218,8 @@ def case_installed(ctx, workdir):
     check(re.search(r"^Icon=orvo-pedals-calibration$", entry, re.M), "the menu entry's icon")
 
     # The installed program keeps its own name, so its single-instance check counts every other
-    # copy on the machine: it runs with a process list of its own, or the case is skipped while
-    # another copy runs (it would rightly refuse to start).
+    # copy on the machine: it runs with a process list and a lock of its own, or the case is
+    # skipped while another copy runs (it would rightly refuse to start).
     isolate = private_process_list()
     if isolate is None and running_standard_copies():
         raise Skip("another copy of the program runs on this machine, and no private process "
@@ -1113,6 +1257,53 @@ def case_installed(ctx, workdir):
               "the simulated controller took the configuration")
     finally:
         process.kill()
+        process.wait()
+    with open(stderr_path, errors="replace") as f:
+        check_quiet_stderr(f.read())
+
+
+def case_second_copy_through_launcher(ctx, workdir):
+    """The installed launcher, started as the menu entry starts it but held at a gate, execs the
+    program only after a copy started through the launcher too has come up, with another
+    XDG_RUNTIME_DIR: it refuses, although its process started first."""
+    launcher = os.path.join(install(ctx), "bin", "orvo-pedals-calibration")
+    isolate = private_process_list()
+    if isolate is None and running_standard_copies():
+        raise Skip("another copy of the program runs on this machine, and no private process "
+                   "list is allowed here")
+    gate = make_gate(ctx)
+    run_dir = ctx.run_dir()
+    env = private_environment(ctx, run_dir)
+    env.pop("LD_LIBRARY_PATH", None)
+    env.pop("ORVO_RUN_DIR", None)
+    late_runtime = os.path.join(ctx.case_folder, "runtime-late")
+    os.makedirs(late_runtime, mode=0o700)
+    env.update(ORVO_SIM_CONTROLLER="none", ORVO_SIM_STATE="", GATE=gate, LAUNCHER=launcher,
+               LATE_RUNTIME=late_runtime)
+    # Both in one namespace: the gated start's process first, then the direct one.
+    script = ('(cat "$GATE" > /dev/null; XDG_RUNTIME_DIR=$LATE_RUNTIME; export XDG_RUNTIME_DIR; '
+              'exec "$LAUNCHER" --simulated) &\n'
+              '"$LAUNCHER" --simulated &\n'
+              'wait\n')
+    stderr_path = os.path.join(run_dir, "stderr")
+    with open(stderr_path, "wb") as stderr:
+        process = subprocess.Popen((isolate or []) + ["sh", "-c", script], cwd=run_dir, env=env,
+                                   stdout=subprocess.DEVNULL, stderr=stderr,
+                                   start_new_session=True)
+    try:
+        # Inside a private process list the windows carry other pids: found by title.
+        def shown(title):
+            return [int(w) for w in xdotool("search", "--all", "--onlyvisible", "--name",
+                                            title).split()]
+        wait_for(lambda: shown(MAIN_WINDOW), 20, "the first copy's window")
+        check(not shown(REFUSAL_BOX), "the first copy runs")
+        open_gate(gate)
+        wait_for(lambda: shown(REFUSAL_BOX) or len(shown(MAIN_WINDOW)) > 1, 20,
+                 "the gated copy's verdict")
+        check(len(shown(MAIN_WINDOW)) == 1, "the copy started through the gate runs as well")
+        settled_screen(ctx.shot("refused-through-launcher.png"))
+    finally:
+        os.killpg(process.pid, signal.SIGKILL)
         process.wait()
     with open(stderr_path, errors="replace") as f:
         check_quiet_stderr(f.read())
