@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <unistd.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,7 +29,18 @@ inline bool WaitFor(const std::function<bool()>& done,
   return true;
 }
 
+// The threads of this process. A sanitizer's runtime starts a thread of its own along with the
+// process's first one; a thread started and joined here first makes that one counted from the
+// start rather than taken for the link's.
 inline int ThreadCount() {
+  static const bool runtimeThreadsStarted = [] {
+    pid_t tid = 0;
+    std::thread([&tid] { tid = gettid(); }).join();
+    // A joined thread can still be listed for a moment while the kernel finishes it.
+    const std::string task = "/proc/self/task/" + std::to_string(tid);
+    return WaitFor([&task] { return access(task.c_str(), F_OK) != 0; });
+  }();
+  (void)runtimeThreadsStarted;
   int count = 0;
   if (DIR* tasks = opendir("/proc/self/task")) {
     while (dirent* entry = readdir(tasks))

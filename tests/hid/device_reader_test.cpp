@@ -20,9 +20,11 @@ using std::chrono::milliseconds;
 constexpr int kReportLength = 9;
 
 // Numbers its reports 0, 1, 2 ... in bytes 1 and 2, one due each millisecond, and counts the
-// reads that found none due and had to wait for one.
+// reads that found none due and had to wait for one into the test's own counter, which outlives
+// the connection (the device destroys it when it shuts down).
 class PacedConnection final : public DeviceConnection {
  public:
+  explicit PacedConnection(int& waits) : waits_(waits) {}
   int Read(std::uint8_t* buffer, std::size_t size, milliseconds timeout) override {
     const Clock::time_point now = Clock::now();
     if (now < due_) {
@@ -43,13 +45,10 @@ class PacedConnection final : public DeviceConnection {
   }
   int Write(const std::uint8_t*, std::size_t length) override { return static_cast<int>(length); }
 
-  // Read by the test only after the reader has stopped.
-  int waits() const { return waits_; }
-
  private:
   Clock::time_point due_ = Clock::now();
   int sent_ = 0;
-  int waits_ = 0;
+  int& waits_;  // read by the test only after the reader has stopped
 };
 
 // Takes each announced report at once, as the device link does.
@@ -101,10 +100,9 @@ TEST(DeviceReaderTest, ReportsEveryMillisecondArriveInOrderWithoutAWakeUpForEach
   DeviceInfo info;
   info.path = "paced";
   info.inputReportLength = kReportLength;
-  auto connection = std::make_unique<PacedConnection>();
-  PacedConnection* paced = connection.get();
+  int waits = 0;
   Taker taker;
-  Device device(1, info, std::move(connection), &taker);
+  Device device(1, info, std::make_unique<PacedConnection>(waits), &taker);
   taker.Attach(&device);
   ASSERT_TRUE(device.SetNotify(true));
   ASSERT_TRUE(device.StartReading());
@@ -116,8 +114,8 @@ TEST(DeviceReaderTest, ReportsEveryMillisecondArriveInOrderWithoutAWakeUpForEach
   EXPECT_EQ(taker.EmptyAnnouncements(), 0) << "every announcement finds its report";
   // A reader that waits for each report waits once per report. One that lets them gather waits
   // at most once per gathering, whatever the load (a slower reader only gathers more).
-  EXPECT_LT(paced->waits(), static_cast<int>(numbers.size()) / 3)
-      << paced->waits() << " waits for " << numbers.size() << " reports";
+  EXPECT_LT(waits, static_cast<int>(numbers.size()) / 3)
+      << waits << " waits for " << numbers.size() << " reports";
 }
 
 }  // namespace

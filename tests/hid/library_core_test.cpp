@@ -18,6 +18,8 @@ using test::EventWindow;
 using test::HidEvent;
 
 constexpr milliseconds kPatience{3000};
+// For a number of polls to run, 10 ms apart on an idle machine.
+constexpr milliseconds kPollsPatience{30000};
 
 // What the scripted backend shows; tests change it while the library runs.
 struct World {
@@ -29,6 +31,7 @@ struct World {
   std::set<std::string> opened;   // every path Open was asked for
   bool writesStalled = false;
   int written = 0;
+  int listings = 0;  // Enumerate calls: one at the start of each poll
 };
 
 World* world = nullptr;  // the running test's; not owned
@@ -62,6 +65,8 @@ class ScriptedBackend final : public Backend {
  public:
   std::vector<DeviceInfo> Enumerate() override {
     std::lock_guard lock(world->mutex);
+    ++world->listings;
+    world->changed.notify_all();
     return world->devices;
   }
   std::unique_ptr<DeviceConnection> Open(const DeviceInfo& device, std::string& error) override {
@@ -101,6 +106,13 @@ class LibraryCoreTest : public ::testing::Test {
     world = nullptr;
   }
 
+  // Waits until the library has run count polls to their end since it connected. Polls run one
+  // after another, so the start of the next one marks the end of the one before.
+  bool PolledAtLeast(int count) {
+    std::unique_lock lock(state.mutex);
+    return state.changed.wait_for(lock, kPollsPatience, [&] { return state.listings > count; });
+  }
+
   std::vector<std::uintptr_t> DeviceEvents() {
     std::vector<std::uintptr_t> codes;
     for (const HidEvent& e : window.Events()) {
@@ -119,11 +131,12 @@ TEST_F(LibraryCoreTest, DeviceWithoutPermissionIsAbsentAndToldOnce) {
   state.denied = {"/dev/hidraw3"};
   testing::internal::CaptureStderr();
   ASSERT_TRUE(library.Connect(window.Handle()));
-  std::this_thread::sleep_for(milliseconds(200));  // about twenty polls
+  const bool polled = PolledAtLeast(20);
   const std::string told = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(polled);
   EXPECT_EQ(library.GetItemCount(), 0);
   EXPECT_EQ(library.GetHandle(0x0444, 0x22A5), 0u);
-  EXPECT_TRUE(window.Events().empty());
+  EXPECT_EQ(window.EventsBeforeMarker(), 0u);
   EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
   EXPECT_NE(told.find("/dev/hidraw3"), std::string::npos) << told;
   EXPECT_NE(told.find("Permission denied"), std::string::npos) << told;
@@ -156,13 +169,16 @@ TEST_F(LibraryCoreTest, OnlyOurDevicesAreOpenedOthersAreListedFromEnumeration) {
   state.denied = {"/dev/hidraw6", "/dev/hidraw7"};
   testing::internal::CaptureStderr();
   ASSERT_TRUE(library.Connect(window.Handle()));
-  std::this_thread::sleep_for(milliseconds(100));  // some polls
+  // The devices are known when Connect returns; later polls change nothing.
+  const bool polled = PolledAtLeast(5);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  ASSERT_TRUE(polled);
   {
     std::lock_guard lock(state.mutex);
     EXPECT_EQ(state.opened, (std::set<std::string>{"/dev/hidraw0", "/dev/hidraw1"}));
   }
   ASSERT_EQ(library.GetItemCount(), 5);
+  window.EventsBeforeMarker();  // every event posted so far has arrived
   EXPECT_EQ(DeviceEvents(),
             (std::vector<std::uintptr_t>{MCHID_PLUGGED, MCHID_PLUGGED, MCHID_PLUGGED, MCHID_PLUGGED,
                                          MCHID_PLUGGED, MCHID_CHANGED}));
