@@ -47,8 +47,13 @@ INSTANTIATE_TEST_SUITE_P(
         EvaluateCase{"input_past_upper_end_is_full", 20, 80, false, 95.0, 100.0, 100.0},
         EvaluateCase{"equal_dead_zones_below", 40, 40, false, 40.0, 0.0, 0.0},
         EvaluateCase{"equal_dead_zones_above", 40, 40, false, 40.01, 100.0, 100.0},
-        // dz_1 below dz_0: the first segment's line runs on below 0.
-        EvaluateCase{"reversed_dead_zones_go_negative", 60, 40, false, 70.0, -50.0, -50.0}),
+        // dz_1 below dz_0, which the rows allow: the pedal stays at the start of its travel
+        // (band_0 of the distinct curve is 1), never below it.
+        EvaluateCase{"crossed_dead_zones_stay_at_0", 60, 40, false, 70.0, 0.0, 0.0},
+        EvaluateCase{"crossed_dead_zones_give_band_0", 60, 40, true, 70.0, 0.0, 1.0},
+        EvaluateCase{"crossed_at_lower_dead_zone", 60, 40, true, 60.0, 0.0, 1.0},
+        EvaluateCase{"crossed_by_one_at_full_input", 51, 50, false, 100.0, 0.0, 0.0},
+        EvaluateCase{"crossed_wide_just_above_lower", 99, 1, true, 99.5, 0.0, 1.0}),
     page_test::CaseName());
 
 TEST(EvaluateCurveTest, PointAbove100StillGivesAtMost100) {

@@ -166,15 +166,6 @@ TEST_F(ThrottlePageWindowTest, LiveInputMovesBarLabelAndCrossHair) {
   EXPECT_DOUBLE_EQ(series->Points().at(0).y, 87.0);
   SaveScreenshot("throttle_page_live");
 
-  // dz_1 below dz_0: the evaluated values go negative; the bar stays in its range.
-  page_->Settings().dz_0 = 60;
-  page_->Settings().dz_1 = 40;
-  for (int i = 0; i < 8; ++i) page_->OnPedalInput(70.0);
-  DrainEvents();
-  EXPECT_EQ(page_->LiveBar().GetValue(), 0);
-  EXPECT_EQ(page_->PercentLabel().GetText(), "-50%");
-  EXPECT_DOUBLE_EQ(page_->ChartSeries().CrossXPoints().at(0).x, 0.0);
-
   // Unchecking Enabled: one more display through the curve, then "0%" and the bar at 0.
   page_->Settings().dz_0 = 0;
   page_->Settings().dz_1 = 100;
@@ -185,6 +176,34 @@ TEST_F(ThrottlePageWindowTest, LiveInputMovesBarLabelAndCrossHair) {
   page_->OnPedalInput(50.0);
   EXPECT_EQ(page_->PercentLabel().GetText(), "0%");
   EXPECT_EQ(page_->LiveBar().GetValue(), 0);
+}
+
+TEST_F(ThrottlePageWindowTest, CrossedDeadZonesShowTheStartOfTheTravel) {
+  std::ofstream(file_) << "[PRESET_0]\ndz_0=60\ndz_1=61\n";
+  CreatePage();
+  ASSERT_EQ(Control<CFontStatic>(1015)->GetText(), "39 %");
+  // The upper dead zone's "+" twice: it now starts below the lower one, as the rows allow.
+  ClickOn(page_->FindWindow(1000));
+  ClickOn(page_->FindWindow(1000));
+  ASSERT_EQ(page_->Settings().dz_1, 59);
+  EXPECT_EQ(Control<CFontStatic>(1015)->GetText(), "41 %");
+  EXPECT_EQ(Control<CFontStatic>(1016)->GetText(), "60 %");
+
+  for (int i = 0; i < 8; ++i) page_->OnPedalInput(90.0);
+  DrainEvents();
+  EXPECT_EQ(page_->LiveBar().GetValue(), 0);
+  EXPECT_EQ(page_->PercentLabel().GetText().ToStdString(), "0%");
+  const auto* crossX = page_->Chart().Core().GetChart(page_->ChartSeries().CrossXSeries(), false);
+  const auto* crossY = page_->Chart().Core().GetChart(page_->ChartSeries().CrossYSeries(), false);
+  ASSERT_NE(crossX, nullptr);
+  ASSERT_NE(crossY, nullptr);
+  // The chart's lower left corner: input 0, output 0.
+  EXPECT_DOUBLE_EQ(crossX->Points().at(0).x, 50.0);
+  EXPECT_DOUBLE_EQ(crossY->Points().at(0).y, 50.0);
+  page_test::ExpectLiveBarOnScreen(page_->LiveBar());
+  SaveScreenshot("throttle_page_crossed_dead_zones");
+  EXPECT_EQ(page_->Settings().dz_0, 60);
+  EXPECT_EQ(page_->Settings().dz_1, 59);
 }
 
 TEST_F(ThrottlePageWindowTest, LiveBarFillsItsTemplateRectangleInsideABorder) {

@@ -327,16 +327,19 @@ TEST_F(ThrottleLiveDisplayTest, SteadyInputShowsTruncatedOutput) {
   EXPECT_EQ(d.outputPercent, 37);
 }
 
-TEST_F(ThrottleLiveDisplayTest, ReversedDeadZonesKeepTheBarInRange) {
+TEST_F(ThrottleLiveDisplayTest, CrossedDeadZonesShowNothingBelowZero) {
   model_->Settings() = DefaultThrottleSettings();
   model_->Settings().dz_0 = 60;
   model_->Settings().dz_1 = 40;
   PedalLiveDisplay d;
   for (int i = 0; i < 8; ++i) d = model_->OnPedalInput(70.0);
   EXPECT_EQ(d.bar, 0);
-  EXPECT_EQ(d.label, "-50%");
-  EXPECT_EQ(d.inputPercent, -50);
-  EXPECT_EQ(d.outputPercent, -50);
+  EXPECT_EQ(d.label, "0%");
+  EXPECT_EQ(d.inputPercent, 0);
+  EXPECT_EQ(d.outputPercent, 0);
+  // The record keeps what the rows set.
+  EXPECT_EQ(model_->Settings().dz_0, 60);
+  EXPECT_EQ(model_->Settings().dz_1, 40);
 }
 
 TEST_F(ThrottleLiveDisplayTest, DisabledCurveShowsZeroButAverageKeepsFilling) {
