@@ -11,8 +11,6 @@ namespace pages {
 
 namespace {
 
-// The brake's maximum force cannot be stepped below this.
-constexpr int kMinBrakeForce = 60;
 constexpr std::size_t kLastSegment = kBrakeClutchPointCount - 2;
 
 constexpr BrakeClutchPoints IdentityPoints() {

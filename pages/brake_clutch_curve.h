@@ -26,7 +26,9 @@ struct PedalPresence {
 // band_<10k>.
 inline constexpr int kBrakeClutchPointSpacing = 10;  // input percent between two points
 
-// dz_1 is the upper end point of the travel; on the brake page it is the maximum braking force.
+// dz_1 is the upper end point of the travel; on the brake page it is the maximum braking force,
+// which its buttons keep within kMinBrakeForce..100.
+inline constexpr int kMinBrakeForce = 60;
 using BrakeClutchSettings = PageCurveSettings<int, kBrakeClutchPointCount>;
 using BrakeClutchPoints = std::array<int, kBrakeClutchPointCount>;
 
