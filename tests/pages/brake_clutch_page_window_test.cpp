@@ -197,12 +197,9 @@ TEST_F(BrakeClutchPageWindowTest, LiveInputMovesBarLabelAndCrossHair) {
   DrainEvents();
   EXPECT_EQ(brake_->LiveBar().GetValue(), 37);
   EXPECT_EQ(LabelText(&brake_->PercentLabel()), "37%");
-  const auto* crossX = brake_->Chart().Core().GetChart(brake_->ChartSeries().CrossXSeries(), false);
-  const auto* crossY = brake_->Chart().Core().GetChart(brake_->ChartSeries().CrossYSeries(), false);
-  ASSERT_NE(crossX, nullptr);
-  ASSERT_NE(crossY, nullptr);
-  EXPECT_DOUBLE_EQ(crossX->Points().at(0).x, 87.0);
-  EXPECT_DOUBLE_EQ(crossY->Points().at(0).y, 87.0);
+  const chart::ChartPoint brakeCross = page_test::CrossHairOnChart(*brake_);
+  EXPECT_DOUBLE_EQ(brakeCross.x, 87.0);
+  EXPECT_DOUBLE_EQ(brakeCross.y, 87.0);
 
   // Crossed dead zones from the controller: the pedal shows at the start of its travel, with
   // the cross-hair on the chart's lower left corner.
@@ -214,14 +211,9 @@ TEST_F(BrakeClutchPageWindowTest, LiveInputMovesBarLabelAndCrossHair) {
   DrainEvents();
   EXPECT_EQ(clutch_->LiveBar().GetValue(), 0);
   EXPECT_EQ(LabelText(&clutch_->PercentLabel()), "0%");
-  const auto* clutchX =
-      clutch_->Chart().Core().GetChart(clutch_->ChartSeries().CrossXSeries(), false);
-  const auto* clutchY =
-      clutch_->Chart().Core().GetChart(clutch_->ChartSeries().CrossYSeries(), false);
-  ASSERT_NE(clutchX, nullptr);
-  ASSERT_NE(clutchY, nullptr);
-  EXPECT_DOUBLE_EQ(clutchX->Points().at(0).x, 50.0);
-  EXPECT_DOUBLE_EQ(clutchY->Points().at(0).y, 50.0);
+  const chart::ChartPoint clutchCross = page_test::CrossHairOnChart(*clutch_);
+  EXPECT_DOUBLE_EQ(clutchCross.x, 50.0);
+  EXPECT_DOUBLE_EQ(clutchCross.y, 50.0);
 }
 
 TEST_F(BrakeClutchPageWindowTest, LiveBarFillsItsTemplateRectangleInsideABorder) {

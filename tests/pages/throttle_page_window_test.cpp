@@ -234,13 +234,10 @@ TEST_F(ThrottlePageWindowTest, CrossedDeadZonesShowTheStartOfTheTravel) {
   DrainEvents();
   EXPECT_EQ(page_->LiveBar().GetValue(), 0);
   EXPECT_EQ(page_->PercentLabel().GetText().ToStdString(), "0%");
-  const auto* crossX = page_->Chart().Core().GetChart(page_->ChartSeries().CrossXSeries(), false);
-  const auto* crossY = page_->Chart().Core().GetChart(page_->ChartSeries().CrossYSeries(), false);
-  ASSERT_NE(crossX, nullptr);
-  ASSERT_NE(crossY, nullptr);
   // The chart's lower left corner: input 0, output 0.
-  EXPECT_DOUBLE_EQ(crossX->Points().at(0).x, 50.0);
-  EXPECT_DOUBLE_EQ(crossY->Points().at(0).y, 50.0);
+  const chart::ChartPoint crossHair = page_test::CrossHairOnChart(*page_);
+  EXPECT_DOUBLE_EQ(crossHair.x, 50.0);
+  EXPECT_DOUBLE_EQ(crossHair.y, 50.0);
   page_test::ExpectLiveBarOnScreen(page_->LiveBar());
   SaveScreenshot("throttle_page_crossed_dead_zones");
   EXPECT_EQ(page_->Settings().dz_0, 60);
