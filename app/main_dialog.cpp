@@ -23,7 +23,6 @@
 #include "pages/font_static.h"
 #include "pages/page_style.h"
 #include "pages/throttle_page.h"
-#include "platform/ini_file.h"
 #include "platform/mci_sound.h"
 #include "platform/profile_settings.h"
 
@@ -40,7 +39,6 @@ void SetButtonText(wxButton& button, const wxString& text) {
 
 constexpr const char* kTemplateTitle = "Orvo Zantor Pedals - Test";
 constexpr const char* kTrayTip = "Orvo Zantor Pedals";
-constexpr int kDefaultBeepVolume = 1000;
 // The status label: white, bold and italic.
 constexpr std::uint8_t kStatusLabelFlags = pages::kFontBold | pages::kFontItalic;
 constexpr int kStatusLabelHeight = 20;
@@ -252,9 +250,8 @@ void Vezazivedov_sys_testDlg::Start() {
   if (monitor_ != nullptr) monitor_->Create();
 
   platform::MciSendString("open \"beep.mp3\" type mpegvideo alias beep");
-  const int volume =
-      platform::GetPrivateProfileInt("BEEP", "volume", kDefaultBeepVolume, platform::kSettingsFile);
-  platform::MciSendString("setaudio beep volume to " + std::to_string(volume));
+  platform::MciSendString("setaudio beep volume to " +
+                          std::to_string(ReadBeepVolume(platform::kSettingsFile)));
 
   trayIcon_->CreateTrayIcon(this, appIcon, kTrayTip, modalBoxes_, [this] { OnCancel(); });
 

@@ -1,7 +1,14 @@
 // Connection state and configuration transfer of the main dialog.
 #include "app/main_dialog_model.h"
 
+#include "platform/mci_sound.h"
+#include "platform/profile_settings.h"
+
 namespace app {
+
+namespace {
+constexpr int kDefaultBeepVolume = platform::kMciMaxVolume;
+}  // namespace
 
 MainDialogModel::MainDialogModel(ThrottlePagePort& throttle, PedalPagePort& brake,
                                  PedalPagePort& clutch, DeviceLinkPort& link, MainDialogView& view)
@@ -11,6 +18,11 @@ MainDialogModel::MainDialogModel(ThrottlePagePort& throttle, PedalPagePort& brak
 
 double LivePercent(std::int32_t value) {
   return static_cast<double>(static_cast<std::uint32_t>(value) & 0xFFFFu) * 100.0 / kLiveFullScale;
+}
+
+int ReadBeepVolume(const std::string& settingsFile) {
+  return platform::ReadProfileIntWithin("BEEP", "volume", kDefaultBeepVolume, 0,
+                                        platform::kMciMaxVolume, settingsFile);
 }
 
 void MainDialogModel::SetLanguage(pages::PageLanguage language) {

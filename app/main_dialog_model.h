@@ -124,4 +124,8 @@ class MainDialogModel {
 // value (0..65535) as a percent of full scale.
 double LivePercent(std::int32_t value);
 
+// The hot-key sound's volume, [BEEP] volume of the settings file: 1000 (full) when missing,
+// and limited to the sound's 0..1000, which is all it takes.
+int ReadBeepVolume(const std::string& settingsFile);
+
 }  // namespace app

@@ -11,8 +11,6 @@ namespace pages {
 
 namespace {
 
-// The brake's maximum force cannot be stepped below this.
-constexpr int kMinBrakeForce = 60;
 constexpr std::size_t kLastSegment = kBrakeClutchPointCount - 2;
 
 constexpr BrakeClutchPoints IdentityPoints() {
@@ -61,8 +59,7 @@ PageCurveValue EvaluateCurve(const BrakeClutchSettings& settings, double x) {
   double p = ScaleThroughDeadZones(settings.dz_0, settings.dz_1, x);
   if (std::isnan(p)) p = 0.0;
 
-  // A negative p (dz_1 below dz_0) stays in the first segment instead of indexing before it;
-  // p = 100 falls in the last one, 90..100.
+  // p = 100 falls in the last segment, 90..100.
   const std::size_t e =
       p <= 0.0 ? 0 : std::min(static_cast<std::size_t>(p) / kBrakeClutchPointSpacing, kLastSegment);
   const double base = static_cast<double>(e) * kBrakeClutchPointSpacing;

@@ -26,16 +26,18 @@ struct PedalPresence {
 // band_<10k>.
 inline constexpr int kBrakeClutchPointSpacing = 10;  // input percent between two points
 
-// dz_1 is the upper end point of the travel; on the brake page it is the maximum braking force.
+// dz_1 is the upper end point of the travel; on the brake page it is the maximum braking force,
+// which its buttons keep within kMinBrakeForce..100.
+inline constexpr int kMinBrakeForce = 60;
 using BrakeClutchSettings = PageCurveSettings<int, kBrakeClutchPointCount>;
 using BrakeClutchPoints = std::array<int, kBrakeClutchPointCount>;
 
 // Dead zones 0 and 100, the identity curve, enabled, load-cell off.
 BrakeClutchSettings DefaultBrakeClutchSettings();
 
-// Maps x (input percent) through the dead zones and the curve; both results are at most 100.
-// When dz_1 lies below dz_0 the scaled input of x above dz_0 is negative: it stays in the
-// first segment, whose line runs on below 0. A scaled input that is not a number counts as 0.
+// Maps x (input percent) through the dead zones and the curve. The scaled input lies within
+// 0..100 (dz_1 below dz_0 gives 0 for every x) and the output is at most 100. A scaled input
+// that is not a number counts as 0.
 PageCurveValue EvaluateCurve(const BrakeClutchSettings& settings, double x);
 
 // ---- Edit rows ----

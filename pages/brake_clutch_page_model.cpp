@@ -1,6 +1,7 @@
 // Window-free behaviour of the clutch and brake page.
 #include "pages/brake_clutch_page_model.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "pages/pedal_chart.h"
@@ -13,7 +14,6 @@ namespace {
 
 // What GetPrivateProfileInt gives when no force is stored.
 constexpr int kNoStoredForce = -1;
-constexpr int kMaxStoredForce = 100;
 
 }  // namespace
 
@@ -43,8 +43,9 @@ void BrakeClutchPageModel::LoadPedalSettings(const BrakeClutchSettings& values) 
   if (kind_ == PedalKind::kBrake) {
     const int stored =
         platform::GetPrivateProfileInt(kBrakeSection, kMaxForceKey, kNoStoredForce, file_);
-    // A force above 100 from an edited file would otherwise be sent to the controller.
-    if (stored >= 0 && stored <= kMaxStoredForce) settings_.dz_1 = stored;
+    // Any negative value means none is stored. An edited file may hold any number, but the
+    // brake gets only a force that its buttons could have stored.
+    if (stored >= 0) settings_.dz_1 = std::clamp(stored, kMinBrakeForce, kMaxPercent);
   }
   view_.ShowSettings();
 }

@@ -53,9 +53,9 @@ class BrakeClutchPageModel {
   const MovingAverage& InputAverage() const { return live_.Average(); }
 
   // Takes dz_0, dz_1, band, axis_cnf and axis_mode of values (the controller's or a backup's;
-  // values.dirty is not used) and clears dirty. On the brake page a max_force of 0..100 in the
-  // settings file replaces dz_1; a missing key, or a value outside that range (an edited file),
-  // keeps the given dz_1. Then the view shows the settings.
+  // values.dirty is not used) and clears dirty. On the brake page a max_force of 0 or more in
+  // the settings file replaces dz_1, limited to 60..100 as the brake force steps keep it; a
+  // missing key or a negative value keeps the given dz_1. Then the view shows the settings.
   void LoadPedalSettings(const BrakeClutchSettings& values);
 
   // Smooths x (input percent) over 10 samples and maps it through the curve.

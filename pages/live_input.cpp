@@ -11,7 +11,10 @@ double ScaleThroughDeadZones(int dz_0, int dz_1, double x) {
   if (!(x > dz_0)) return 0.0;
   const int span = dz_1 - dz_0;
   if (span == 0) return 100.0;
-  return std::min((x - dz_0) * 100.0 / span, 100.0);
+  // With dz_1 below dz_0 (the two rows do not check each other) the quotient is negative: the
+  // pedal then stays at the start of its travel, so that the bar, the label and the cross-hair
+  // show nothing below 0.
+  return std::clamp((x - dz_0) * 100.0 / span, 0.0, 100.0);
 }
 
 int TruncatePercent(double value) {

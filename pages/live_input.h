@@ -26,8 +26,8 @@ struct PedalLiveDisplay {
 };
 
 // x (input percent) after the dead zones: 0 at or below dz_0, then rising to 100 at dz_1 and
-// limited there; every input above equal dead zones is full travel. With dz_1 below dz_0 an
-// input above dz_0 gives a negative value.
+// limited there; every input above equal dead zones is full travel. With dz_1 below dz_0 every
+// input gives 0.
 double ScaleThroughDeadZones(int dz_0, int dz_1, double x);
 
 // The value truncated toward zero; not a number gives 0 and values beyond the int range give

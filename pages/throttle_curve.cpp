@@ -67,7 +67,6 @@ PageCurveValue EvaluateCurve(const ThrottleCurveSettings& settings, double x) {
   const double p = ScaleThroughDeadZones(settings.dz_0, settings.dz_1, x);
 
   // The first segment whose upper input lies above p; the last one takes everything from 99 up.
-  // A negative p (dz_1 below dz_0) extends the first segment's line below 0.
   std::size_t e = kThrottlePointCount - 2;
   for (std::size_t k = 0; k + 1 < kThrottlePointCount - 1; ++k) {
     if (p < kThrottlePointInputs[k + 1]) {

@@ -22,7 +22,8 @@ using ThrottleCurveSettings = PageCurveSettings<float, kThrottlePointCount>;
 // The throttle defaults: dead zones 0 and 100, identity curve, enabled, load-cell off.
 ThrottleCurveSettings DefaultThrottleSettings();
 
-// Maps x (input percent) through the dead zones and the curve; both results are at most 100.
+// Maps x (input percent) through the dead zones and the curve. The scaled input lies within
+// 0..100 (dz_1 below dz_0 gives 0 for every x) and the output is at most 100.
 // Below 90 the curve runs through the points 10 apart, above through the points 1 apart.
 PageCurveValue EvaluateCurve(const ThrottleCurveSettings& settings, double x);
 

@@ -50,9 +50,8 @@ class ThrottlePageModel {
   void Start();
 
   // ---- Live display ----
-  // Smooths x (input percent), maps it through the dead zones and the curve. The bar is
-  // limited to 0..100; the label and the percents keep the evaluated values, which go below 0
-  // when dz_1 lies below dz_0.
+  // Smooths x (input percent), maps it through the dead zones and the curve; the bar is
+  // limited to 0..100.
   PedalLiveDisplay OnPedalInput(double x);
 
   // ---- Editing ----

@@ -27,15 +27,18 @@ const char* ThrottlePresetLetter(int index) {
 void LoadThrottlePreset(ThrottleCurveSettings& settings, int index, const std::string& file) {
   const std::string section = ThrottlePresetSection(index);
   const ThrottleCurveSettings defaults = DefaultThrottleSettings();
-  settings.dz_0 = platform::GetPrivateProfileInt(section, kLowerDeadZoneKey, defaults.dz_0, file);
-  settings.dz_1 = platform::GetPrivateProfileInt(section, kUpperDeadZoneKey, defaults.dz_1, file);
+  const auto percent = [&](const char* key, int defaultValue) {
+    return platform::ReadProfileIntWithin(section, key, defaultValue, kMinPercent, kMaxPercent,
+                                          file);
+  };
+  settings.dz_0 = percent(kLowerDeadZoneKey, defaults.dz_0);
+  settings.dz_1 = percent(kUpperDeadZoneKey, defaults.dz_1);
   for (std::size_t k = 0; k < kThrottlePointCount; ++k) {
-    settings.band[k] = platform::ReadProfileFloat(section, BandKey(k), defaults.band[k], file);
+    settings.band[k] = platform::ReadProfileFloatWithin(section, BandKey(k), defaults.band[k],
+                                                        kMinPercent, kMaxPercent, file);
   }
-  settings.axis_cnf =
-      platform::GetPrivateProfileInt(section, kCurveEnabledKey, defaults.axis_cnf, file);
-  settings.axis_mode =
-      platform::GetPrivateProfileInt(section, kLoadCellKey, defaults.axis_mode, file);
+  settings.axis_cnf = platform::ReadProfileFlag(section, kCurveEnabledKey, defaults.axis_cnf, file);
+  settings.axis_mode = platform::ReadProfileFlag(section, kLoadCellKey, defaults.axis_mode, file);
   settings.dirty = false;
 }
 

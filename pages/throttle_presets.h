@@ -19,7 +19,9 @@ const char* ThrottlePresetLetter(int index);
 
 // Reads the 24 keys of the preset's section into settings, each key that is missing taking its
 // default (dead zones 0 and 100, the identity curve, enabled, load-cell off), and clears dirty.
-// Values are taken as read.
+// An edited file cannot put there what no edit could make: a value that is not a finite number
+// takes its key's default, dead zones and points are limited to 0..100, and axis_cnf and
+// axis_mode read as 1 for any value but 0.
 void LoadThrottlePreset(ThrottleCurveSettings& settings, int index, const std::string& file);
 
 // Writes dz_0, dz_1, the twenty band_ keys ("%.1f"), axis_cnf and axis_mode, in that order.

@@ -1,11 +1,14 @@
 // Settings-file helpers over the INI module, with locale-free number text.
 #include "platform/profile_settings.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -29,6 +32,24 @@ std::string NumberText(auto value, Format... format) {
 locale_t CLocale() {
   static const locale_t locale = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
   return locale;
+}
+
+// The key's first 63 characters as strtod reads them in the "C" locale; nothing when the text is
+// empty or the key missing.
+std::optional<double> ProfileNumber(const std::string& section, const std::string& key,
+                                    const std::string& file) {
+  const std::string text =
+      GetPrivateProfileString(section, key, "", kFloatTextCharacters + 1, file);
+  if (text.empty()) return std::nullopt;
+  const locale_t locale = CLocale();
+  // glibc hands out its built-in "C" locale here without allocating; never null in practice.
+  if (locale == static_cast<locale_t>(0)) return 0.0;
+  return ::strtod_l(text.c_str(), nullptr, locale);
+}
+
+// value limited to low..high; fallback when it is not a finite number.
+double LimitedOr(double value, double fallback, double low, double high) {
+  return std::isfinite(value) ? std::clamp(value, low, high) : fallback;
 }
 
 std::mutex failureHandlerMutex;
@@ -73,13 +94,25 @@ bool WriteProfileFloat(const std::string& section, const std::string& key, float
 
 float ReadProfileFloat(const std::string& section, const std::string& key, float defaultValue,
                        const std::string& file) {
-  const std::string text =
-      GetPrivateProfileString(section, key, "", kFloatTextCharacters + 1, file);
-  if (text.empty()) return defaultValue;
-  const locale_t locale = CLocale();
-  // glibc hands out its built-in "C" locale here without allocating; never null in practice.
-  if (locale == static_cast<locale_t>(0)) return 0.0f;
-  return static_cast<float>(::strtod_l(text.c_str(), nullptr, locale));
+  const std::optional<double> number = ProfileNumber(section, key, file);
+  return number ? static_cast<float>(*number) : defaultValue;
+}
+
+int ReadProfileIntWithin(const std::string& section, const std::string& key, int defaultValue,
+                         int low, int high, const std::string& file) {
+  return static_cast<int>(
+      LimitedOr(GetPrivateProfileInt(section, key, defaultValue, file), defaultValue, low, high));
+}
+
+float ReadProfileFloatWithin(const std::string& section, const std::string& key, float defaultValue,
+                             float low, float high, const std::string& file) {
+  const std::optional<double> number = ProfileNumber(section, key, file);
+  return number ? static_cast<float>(LimitedOr(*number, defaultValue, low, high)) : defaultValue;
+}
+
+int ReadProfileFlag(const std::string& section, const std::string& key, int defaultValue,
+                    const std::string& file) {
+  return GetPrivateProfileInt(section, key, defaultValue, file) != 0 ? 1 : 0;
 }
 
 }  // namespace platform

@@ -38,4 +38,18 @@ bool WriteProfileFloat(const std::string& section, const std::string& key, float
 float ReadProfileFloat(const std::string& section, const std::string& key, float defaultValue,
                        const std::string& file);
 
+// Numbers that reach a page, the device or a window, read from a file that anyone may have
+// edited, so that it holds no value that no edit could make. A missing key gives defaultValue,
+// and so does a value that is not a finite number ("inf", "nan", or beyond a double); a finite
+// one is limited to low..high. The text is read as the functions above read it: an integer as
+// GetPrivateProfileInt does (so "abc" is 0), a number as ReadProfileFloat does but before its
+// narrowing to float (so "1e308" gives high).
+int ReadProfileIntWithin(const std::string& section, const std::string& key, int defaultValue,
+                         int low, int high, const std::string& file);
+float ReadProfileFloatWithin(const std::string& section, const std::string& key, float defaultValue,
+                             float low, float high, const std::string& file);
+// A 0/1 setting: any value but 0 reads as 1, which is how every user of such a key takes it.
+int ReadProfileFlag(const std::string& section, const std::string& key, int defaultValue,
+                    const std::string& file);
+
 }  // namespace platform

@@ -23,6 +23,20 @@ constexpr JoyKeys kJoyKeys[kHotKeyCount] = {
 };
 
 constexpr int kButtonsInMask = 32;
+// The virtual-key codes that can name a key.
+constexpr int kFirstKeyCode = 1;
+constexpr int kLastKeyCode = 254;
+
+// Whether a capture could have made the pair: a key code for the keyboard, a bit of the button
+// mask for a joystick, nothing for an unassigned hot key.
+bool IsCapturable(const ButtonAssignment& assignment) {
+  switch (assignment.device) {
+    case kUnassignedDevice: return assignment.button == 0;
+    case kKeyboardDevice:
+      return assignment.button >= kFirstKeyCode && assignment.button <= kLastKeyCode;
+    default: return assignment.button >= 0 && assignment.button < kButtonsInMask;
+  }
+}
 
 }  // namespace
 
@@ -43,6 +57,9 @@ ButtonAssignments ReadButtonAssignments(const std::string& file) {
         platform::GetPrivateProfileInt(kJoySection, kJoyKeys[slot].device, 0, file);
     assignments[slot].button =
         platform::GetPrivateProfileInt(kJoySection, kJoyKeys[slot].button, 0, file);
+    // An edited file's pair that no capture could make would show in the assignment dialog and
+    // could never fire: the hot key is unassigned instead.
+    if (!IsCapturable(assignments[slot])) assignments[slot] = ButtonAssignment{};
   }
   return assignments;
 }

@@ -40,7 +40,9 @@ bool IsJoystickDevice(int device);
 // The bit of a joystick button in a button mask; 0 for a button outside 0..31.
 std::uint32_t ButtonBit(int button);
 
-// [JOY] brake_inc_joy, brake_inc_but, ... throttle_C_but; missing keys read as 0.
+// [JOY] brake_inc_joy, brake_inc_but, ... throttle_C_but; missing keys read as 0. A pair that
+// no capture could make (a key code outside 1..254, a joystick button outside 0..31, a button
+// without a device) reads as unassigned.
 ButtonAssignments ReadButtonAssignments(const std::string& file);
 // The ten keys in the order brake_inc_joy, brake_inc_but, brake_dec_joy, ... throttle_C_but.
 void WriteButtonAssignments(const ButtonAssignments& assignments, const std::string& file);

@@ -960,6 +960,50 @@ def case_backup_restore(ctx, workdir):
     p.stop()
 
 
+# The throttle page's "-" of its 50 % point, in pixels from the page's corner.
+PAGE_BAND_50_MINUS = (PAGE[0] + int(109 * DLU_X), PAGE[1] + int(168.5 * DLU_Y))
+
+
+def case_edited_settings_file(ctx, workdir):
+    """A hand-edited presets.ini with values that no edit could make (not finite, far out of
+    range): the connection's live apply goes out with the values the rows could have made, and
+    the controller takes it; nothing is written back until the user changes something."""
+    text = ("[CNF]\r\npreset=0\r\n[PRESET_0]\r\nband_20=inf\r\nband_30=nan\r\n"
+            "band_10=-1000000000\r\nband_50=1e308\r\ndz_1=-5\r\ndz_0=99999999999\r\n"
+            "[BRAKE]\r\nmax_force=1000000000\r\n[BEEP]\r\nvolume=-5\r\n")
+    path = os.path.join(workdir, "presets.ini")
+    with open(path, "wb") as f:
+        f.write(text.encode())
+    p = ctx.start(workdir)
+    connect(p)
+    grab(p.window, ctx.shot("edited-settings-file.png"))
+    lines = p.log_lines()[:2]
+    check_send_pair(lines, store=False)
+    # Half percents: band_10 0, band_20 and band_30 their defaults, band_50 100, the rest identity.
+    half = [0, 0, 40, 60, 80, 200, 120, 140, 160, 180] + list(range(182, 201, 2))
+    curve, settings = report_bytes(lines[0]), report_bytes(lines[1])
+    check(curve[2:22] == half, "the throttle curve in range: %s" % curve[2:22])
+    check(settings[2:4] == [100, 0], "dead zones 100 and 0: %s" % settings[2:4])
+    check(settings[5] == 100, "the brake force limited to 100: %d" % settings[5])
+    with open(path, "rb") as f:
+        check(f.read() == text.encode(), "presets.ini is left as it was")
+
+    # The rows move the values again, and Send Config stores them.
+    before = len(p.log_lines())
+    click(p.window, *PAGE_BAND_50_MINUS)
+    click_centre(p.window, SEND)
+    wait_for(lambda: len(p.log_lines()) >= before + 2, 5, "Send Config's reports")
+    sent = p.log_lines()[before:]
+    check_send_pair(sent, store=True)
+    check(report_bytes(sent[0])[7] == 198, "the 50 % point stepped down to 99")
+    stored = wait_for(lambda: [t for t in [read_ini(path)]
+                               if ini_value(t, "PRESET_0", "axis_mode") is not None], 5,
+                      "the preset written after the send")[0]
+    check(ini_value(stored, "PRESET_0", "band_20") == "20.0", "band_20 written as shown")
+    check(ini_value(stored, "PRESET_0", "band_50") == "99.0", "band_50 written as shown")
+    p.stop()
+
+
 def case_hot_key_preset(ctx, workdir):
     """A keyboard key assigned to throttle preset B acts while the window is hidden: preset B is
     loaded, written as selected and applied live; pressing it again does nothing."""

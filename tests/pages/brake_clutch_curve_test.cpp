@@ -43,24 +43,25 @@ INSTANTIATE_TEST_SUITE_P(
         EvaluateCase{"slow_shape_at_90", 0, 100, true, 90.0, 90.0, 79.0},
         EvaluateCase{"equal_dead_zones_below", 40, 40, false, 40.0, 0.0, 0.0},
         EvaluateCase{"equal_dead_zones_above", 40, 40, false, 40.5, 100.0, 100.0},
-        // dz_1 below dz_0: p is negative and the first segment's line runs on below 0.
-        EvaluateCase{"reversed_dead_zones_stay_in_first_segment", 60, 40, false, 70.0, -50.0,
-                     -50.0},
+        // dz_1 below dz_0, which the rows allow: the pedal stays at the start of its travel.
+        EvaluateCase{"crossed_dead_zones_stay_at_0", 60, 40, false, 70.0, 0.0, 0.0},
+        EvaluateCase{"crossed_by_one_at_full_input", 51, 50, false, 100.0, 0.0, 0.0},
+        EvaluateCase{"crossed_wide_just_above_lower", 99, 1, true, 99.5, 0.0, 0.0},
         EvaluateCase{"not_a_number_counts_as_0", 0, 100, false, kNaN, 0.0, 0.0},
         EvaluateCase{"negative_infinity_is_below_dead_zone", 0, 100, false, -kInf, 0.0, 0.0}),
     page_test::CaseName());
 
-// Regression: a scaled input far below 0 used to give a segment index before the curve.
-TEST(BrakeClutchEvaluate, SegmentIndexStaysInCurveForReversedDeadZones) {
+// Regression: crossed dead zones gave a scaled input far below 0, which ran the first
+// segment's line below the curve (and once a segment index before it).
+TEST(BrakeClutchEvaluate, CrossedDeadZonesStayAtTheFirstPoint) {
   BrakeClutchSettings s = DefaultBrakeClutchSettings();
   s.band = {7, 17, 0, 0, 0, 0, 0, 0, 0, 0, 0};  // only the first segment is non-zero
   s.dz_0 = 100;
   s.dz_1 = 0;
   for (double x : {100.5, 150.0, 1e6, 1e300, kInf}) {
     const PageCurveValue v = EvaluateCurve(s, x);
-    ASSERT_LT(v.scaledInput, 0.0) << x;
-    // The first segment's line: band_0 + p * (band_10 - band_0) / 10.
-    EXPECT_DOUBLE_EQ(v.output, 7.0 + v.scaledInput * 10.0 / 10.0) << x;
+    EXPECT_EQ(v.scaledInput, 0.0) << x;
+    EXPECT_EQ(v.output, 7.0) << x;
   }
 }
 
@@ -71,7 +72,7 @@ TEST(BrakeClutchEvaluate, OutputAboveHundredFromLoadedPointsIsShownAsHundred) {
   EXPECT_DOUBLE_EQ(EvaluateCurve(s, 45.0).output, 100.0);  // 40 + 0.5 * 140
 }
 
-TEST(LiveInput, AveragesOverTenAndLimitsOnlyTheBar) {
+TEST(LiveInput, AveragesOverTenAndShowsNothingBelowZero) {
   BrakeClutchSettings s = DefaultBrakeClutchSettings();
   LiveInput live(10);
   const auto evaluate = [&s](double a) { return EvaluateCurve(s, a); };
@@ -86,11 +87,14 @@ TEST(LiveInput, AveragesOverTenAndLimitsOnlyTheBar) {
   EXPECT_EQ(live.Average().Samples().size(), 10u);
   EXPECT_EQ(d.bar, 80);
 
+  // Crossed dead zones: the average of 80 lies above dz_0, past an upper end below it.
   s.dz_0 = 60;
   s.dz_1 = 40;
   d = live.Feed(80.0, true, evaluate);
   EXPECT_EQ(d.bar, 0);
-  EXPECT_EQ(d.label, "-100%");
+  EXPECT_EQ(d.label, "0%");
+  EXPECT_EQ(d.inputPercent, 0);
+  EXPECT_EQ(d.outputPercent, 0);
 }
 
 TEST(LiveInput, DisabledKeepsFeedingTheAverageAndTheCrossHair) {

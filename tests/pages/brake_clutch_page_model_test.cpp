@@ -91,7 +91,7 @@ void PrintTo(const LoadCase& c, std::ostream* os) {
 class BrakeClutchLoadTest : public BrakeClutchModelTest,
                             public ::testing::WithParamInterface<LoadCase> {};
 
-TEST_P(BrakeClutchLoadTest, StoredForceReplacesControllerValueOnlyWhenInRange) {
+TEST_P(BrakeClutchLoadTest, StoredForceReplacesControllerValueWithinTheBrakeForceRange) {
   const LoadCase& c = GetParam();
   if (c.stored) StoreMaxForce(c.stored);
   BrakeClutchPageModel m = Model(c.kind);
@@ -111,13 +111,18 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BrakeClutchLoadTest,
     ::testing::Values(LoadCase{"brake_without_settings_file", PedalKind::kBrake, nullptr, 72},
                       LoadCase{"brake_with_stored_85", PedalKind::kBrake, "85", 85},
-                      LoadCase{"brake_with_stored_0", PedalKind::kBrake, "0", 0},
+                      LoadCase{"brake_with_stored_60", PedalKind::kBrake, "60", 60},
                       LoadCase{"brake_with_stored_100", PedalKind::kBrake, "100", 100},
                       LoadCase{"brake_with_minus_1_none_stored", PedalKind::kBrake, "-1", 72},
-                      // Regression: an edited file must not put a force above 100 on the wire.
-                      LoadCase{"brake_ignores_stored_101", PedalKind::kBrake, "101", 72},
-                      LoadCase{"brake_ignores_stored_250", PedalKind::kBrake, "250", 72},
-                      LoadCase{"brake_ignores_stored_minus_5", PedalKind::kBrake, "-5", 72},
+                      // An edited file holds a force that the brake force steps could store:
+                      // never one above 100 on the wire, nor one below 60.
+                      LoadCase{"brake_limits_stored_0", PedalKind::kBrake, "0", 60},
+                      LoadCase{"brake_limits_stored_59", PedalKind::kBrake, "59", 60},
+                      LoadCase{"brake_limits_stored_101", PedalKind::kBrake, "101", 100},
+                      LoadCase{"brake_limits_stored_250", PedalKind::kBrake, "250", 100},
+                      LoadCase{"brake_limits_stored_beyond_32_bits", PedalKind::kBrake,
+                               "99999999999", 100},
+                      LoadCase{"brake_takes_minus_5_as_none_stored", PedalKind::kBrake, "-5", 72},
                       LoadCase{"clutch_never_reads_max_force", PedalKind::kClutch, "85", 72}),
     page_test::CaseName());
 

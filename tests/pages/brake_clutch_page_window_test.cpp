@@ -197,23 +197,23 @@ TEST_F(BrakeClutchPageWindowTest, LiveInputMovesBarLabelAndCrossHair) {
   DrainEvents();
   EXPECT_EQ(brake_->LiveBar().GetValue(), 37);
   EXPECT_EQ(LabelText(&brake_->PercentLabel()), "37%");
-  const auto* crossX = brake_->Chart().Core().GetChart(brake_->ChartSeries().CrossXSeries(), false);
-  const auto* crossY = brake_->Chart().Core().GetChart(brake_->ChartSeries().CrossYSeries(), false);
-  ASSERT_NE(crossX, nullptr);
-  ASSERT_NE(crossY, nullptr);
-  EXPECT_DOUBLE_EQ(crossX->Points().at(0).x, 87.0);
-  EXPECT_DOUBLE_EQ(crossY->Points().at(0).y, 87.0);
+  const chart::ChartPoint brakeCross = page_test::CrossHairOnChart(*brake_);
+  EXPECT_DOUBLE_EQ(brakeCross.x, 87.0);
+  EXPECT_DOUBLE_EQ(brakeCross.y, 87.0);
 
-  // Reversed dead zones from the controller: the bar stays in range, nothing reads outside
-  // the curve.
-  BrakeClutchSettings reversed = DefaultBrakeClutchSettings();
-  reversed.dz_0 = 90;
-  reversed.dz_1 = 20;
-  clutch_->LoadPedalSettings(reversed);
+  // Crossed dead zones from the controller: the pedal shows at the start of its travel, with
+  // the cross-hair on the chart's lower left corner.
+  BrakeClutchSettings crossed = DefaultBrakeClutchSettings();
+  crossed.dz_0 = 90;
+  crossed.dz_1 = 20;
+  clutch_->LoadPedalSettings(crossed);
   for (int i = 0; i < 10; ++i) clutch_->OnPedalInput(100.0);
   DrainEvents();
   EXPECT_EQ(clutch_->LiveBar().GetValue(), 0);
-  EXPECT_EQ(LabelText(&clutch_->PercentLabel()), "-14%");
+  EXPECT_EQ(LabelText(&clutch_->PercentLabel()), "0%");
+  const chart::ChartPoint clutchCross = page_test::CrossHairOnChart(*clutch_);
+  EXPECT_DOUBLE_EQ(clutchCross.x, 50.0);
+  EXPECT_DOUBLE_EQ(clutchCross.y, 50.0);
 }
 
 TEST_F(BrakeClutchPageWindowTest, LiveBarFillsItsTemplateRectangleInsideABorder) {

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "chart/core/chart_series.h"
 #include "pages/idle_visits.h"
 #include "pages/live_bar.h"
 #include "pages/page_owner.h"
@@ -91,6 +92,19 @@ inline std::string LiveBarProblem(const CLiveBar& bar) {
 inline void ExpectLiveBarOnScreen(const CLiveBar& bar) {
   PumpUntil([&] { return LiveBarProblem(bar).empty(); });
   EXPECT_EQ(LiveBarProblem(bar), "");
+}
+
+// Where a page's cross-hair stands on its chart: its vertical line's x and its horizontal line's
+// y, in chart values (input and output percent + 50); not a number while the chart lacks it.
+template <typename Page>
+chart::ChartPoint CrossHairOnChart(Page& page) {
+  const auto* vertical = page.Chart().Core().GetChart(page.ChartSeries().CrossXSeries(), false);
+  const auto* horizontal = page.Chart().Core().GetChart(page.ChartSeries().CrossYSeries(), false);
+  if (vertical == nullptr || horizontal == nullptr || vertical->Points().empty() ||
+      horizontal->Points().empty()) {
+    return {std::nan(""), std::nan("")};
+  }
+  return {vertical->Points().front().x, horizontal->Points().front().y};
 }
 
 // Pixel rectangle of a template rectangle (dialog units) at 96 DPI.

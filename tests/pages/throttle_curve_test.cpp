@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <ostream>
 #include <set>
+#include <utility>
 
 #include "case_tables.h"
 #include "pages/curve_menu.h"
@@ -47,9 +49,30 @@ INSTANTIATE_TEST_SUITE_P(
         EvaluateCase{"input_past_upper_end_is_full", 20, 80, false, 95.0, 100.0, 100.0},
         EvaluateCase{"equal_dead_zones_below", 40, 40, false, 40.0, 0.0, 0.0},
         EvaluateCase{"equal_dead_zones_above", 40, 40, false, 40.01, 100.0, 100.0},
-        // dz_1 below dz_0: the first segment's line runs on below 0.
-        EvaluateCase{"reversed_dead_zones_go_negative", 60, 40, false, 70.0, -50.0, -50.0}),
+        // dz_1 below dz_0, which the rows allow: the pedal stays at the start of its travel
+        // (band_0 of the distinct curve is 1), never below it.
+        EvaluateCase{"crossed_dead_zones_stay_at_0", 60, 40, false, 70.0, 0.0, 0.0},
+        EvaluateCase{"crossed_dead_zones_give_band_0", 60, 40, true, 70.0, 0.0, 1.0},
+        EvaluateCase{"crossed_at_lower_dead_zone", 60, 40, true, 60.0, 0.0, 1.0},
+        EvaluateCase{"crossed_by_one_at_full_input", 51, 50, false, 100.0, 0.0, 0.0},
+        EvaluateCase{"crossed_wide_just_above_lower", 99, 1, true, 99.5, 0.0, 1.0}),
     page_test::CaseName());
+
+// Above 90 % every 1 % segment has a slope of its own (1, 2, ..., 10), so that a point
+// evaluated on a neighbouring segment's line shows.
+TEST(EvaluateCurveTest, EachFineSegmentRunsBetweenItsOwnTwoPoints) {
+  ThrottleCurveSettings s = DefaultThrottleSettings();
+  const float fine[] = {40, 41, 43, 46, 50, 55, 61, 68, 76, 85, 95};  // band_90 .. band_100
+  std::copy(std::begin(fine), std::end(fine), s.band.begin() + 9);
+  const std::pair<double, double> cases[] = {
+      {90.0, 40.0}, {90.5, 40.5},   {91.5, 42.0}, {92.5, 44.5}, {93.5, 48.0},  {94.5, 52.5},
+      {95.5, 58.0}, {96.5, 64.5},   {97.0, 68.0}, {97.5, 72.0}, {98.0, 76.0},  {98.25, 78.25},
+      {98.5, 80.5}, {98.75, 82.75}, {99.0, 85.0}, {99.5, 90.0}, {100.0, 95.0},
+  };
+  for (const auto& [input, output] : cases) {
+    EXPECT_NEAR(EvaluateCurve(s, input).output, output, 1e-6) << "input " << input;
+  }
+}
 
 TEST(EvaluateCurveTest, PointAbove100StillGivesAtMost100) {
   ThrottleCurveSettings s = DefaultThrottleSettings();

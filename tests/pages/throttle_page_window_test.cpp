@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <wx/button.h>
@@ -166,15 +168,6 @@ TEST_F(ThrottlePageWindowTest, LiveInputMovesBarLabelAndCrossHair) {
   EXPECT_DOUBLE_EQ(series->Points().at(0).y, 87.0);
   SaveScreenshot("throttle_page_live");
 
-  // dz_1 below dz_0: the evaluated values go negative; the bar stays in its range.
-  page_->Settings().dz_0 = 60;
-  page_->Settings().dz_1 = 40;
-  for (int i = 0; i < 8; ++i) page_->OnPedalInput(70.0);
-  DrainEvents();
-  EXPECT_EQ(page_->LiveBar().GetValue(), 0);
-  EXPECT_EQ(page_->PercentLabel().GetText(), "-50%");
-  EXPECT_DOUBLE_EQ(page_->ChartSeries().CrossXPoints().at(0).x, 0.0);
-
   // Unchecking Enabled: one more display through the curve, then "0%" and the bar at 0.
   page_->Settings().dz_0 = 0;
   page_->Settings().dz_1 = 100;
@@ -185,6 +178,70 @@ TEST_F(ThrottlePageWindowTest, LiveInputMovesBarLabelAndCrossHair) {
   page_->OnPedalInput(50.0);
   EXPECT_EQ(page_->PercentLabel().GetText(), "0%");
   EXPECT_EQ(page_->LiveBar().GetValue(), 0);
+}
+
+// A hand-edited settings file: the page shows only values its rows could have made, and its
+// buttons move them again.
+TEST_F(ThrottlePageWindowTest, EditedSettingsFileShowsOnlyValuesTheRowsCouldMake) {
+  const std::string edited =
+      "[PRESET_0]\r\nband_20=inf\r\nband_30=nan\r\nband_10=-1000000000\r\n"
+      "band_50=1e308\r\ndz_1=-5\r\ndz_0=99999999999\r\naxis_cnf=2\r\n";
+  std::ofstream(file_, std::ios::binary) << edited;
+  CreatePage();
+  const std::pair<int, const char*> labels[] = {
+      {1016, "100 %"},  // dz_0
+      {1015, "100 %"},  // upper dead zone: dz_1 0
+      {1021, "0 %"},    // band_10
+      {1023, "20 %"},   // band_20: its default
+      {1025, "30 %"},   // band_30: its default
+      {1030, "100 %"},  // band_50
+  };
+  for (const auto& [id, text] : labels) {
+    EXPECT_EQ(Control<CFontStatic>(id)->GetText().ToStdString(), text) << id;
+  }
+  EXPECT_TRUE(Control<wxCheckBox>(1054)->GetValue());
+  const auto* curve = page_->Chart().Core().GetChart(page_->ChartSeries().CurveSeries(0), false);
+  ASSERT_NE(curve, nullptr);
+  for (const chart::ChartPoint& point : curve->Points()) {
+    EXPECT_TRUE(point.y >= 50.0 && point.y <= 150.0) << point.x << " " << point.y;
+  }
+  DrainEvents();
+  SaveScreenshot("throttle_page_edited_settings_file");
+
+  ClickOn(page_->FindWindow(1009));  // band_20 "-"
+  ClickOn(page_->FindWindow(1032));  // band_50 "-"
+  ClickOn(page_->FindWindow(1001));  // upper dead zone "-": dz_1 1
+  EXPECT_EQ(Control<CFontStatic>(1023)->GetText(), "19 %");
+  EXPECT_EQ(Control<CFontStatic>(1030)->GetText(), "99 %");
+  EXPECT_EQ(Control<CFontStatic>(1015)->GetText(), "99 %");
+  // Nothing is written back until the user sends or saves.
+  std::ifstream in(file_, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), edited);
+}
+
+TEST_F(ThrottlePageWindowTest, CrossedDeadZonesShowTheStartOfTheTravel) {
+  std::ofstream(file_) << "[PRESET_0]\ndz_0=60\ndz_1=61\n";
+  CreatePage();
+  ASSERT_EQ(Control<CFontStatic>(1015)->GetText(), "39 %");
+  // The upper dead zone's "+" twice: it now starts below the lower one, as the rows allow.
+  ClickOn(page_->FindWindow(1000));
+  ClickOn(page_->FindWindow(1000));
+  ASSERT_EQ(page_->Settings().dz_1, 59);
+  EXPECT_EQ(Control<CFontStatic>(1015)->GetText(), "41 %");
+  EXPECT_EQ(Control<CFontStatic>(1016)->GetText(), "60 %");
+
+  for (int i = 0; i < 8; ++i) page_->OnPedalInput(90.0);
+  DrainEvents();
+  EXPECT_EQ(page_->LiveBar().GetValue(), 0);
+  EXPECT_EQ(page_->PercentLabel().GetText().ToStdString(), "0%");
+  // The chart's lower left corner: input 0, output 0.
+  const chart::ChartPoint crossHair = page_test::CrossHairOnChart(*page_);
+  EXPECT_DOUBLE_EQ(crossHair.x, 50.0);
+  EXPECT_DOUBLE_EQ(crossHair.y, 50.0);
+  page_test::ExpectLiveBarOnScreen(page_->LiveBar());
+  SaveScreenshot("throttle_page_crossed_dead_zones");
+  EXPECT_EQ(page_->Settings().dz_0, 60);
+  EXPECT_EQ(page_->Settings().dz_1, 59);
 }
 
 TEST_F(ThrottlePageWindowTest, LiveBarFillsItsTemplateRectangleInsideABorder) {

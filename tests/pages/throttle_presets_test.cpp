@@ -2,11 +2,15 @@
 // and editing without a window.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "case_tables.h"
 #include "pages/throttle_page_model.h"
 #include "pages/throttle_presets.h"
 #include "platform/ini_file.h"
@@ -65,16 +69,114 @@ TEST_F(ThrottlePresetFileTest, SectionWithOnlyUpperEndPoint) {
   EXPECT_EQ(s.axis_mode, 0);
 }
 
-TEST_F(ThrottlePresetFileTest, ValuesAreTakenAsRead) {
-  WriteFile("[preset_0]\nDZ_0=150\nband_50=abc\nband_60=\nband_97=97.25\naxis_cnf=2\n");
+TEST_F(ThrottlePresetFileTest, ValuesWithinRangeAreTakenAsRead) {
+  WriteFile("[preset_0]\nDZ_0=15\nband_50=abc\nband_60=\nband_97=97.25\naxis_mode=1\n");
   ThrottleCurveSettings s = DefaultThrottleSettings();
   LoadThrottlePreset(s, 0, file_);
-  EXPECT_EQ(s.dz_0, 150);
-  EXPECT_FLOAT_EQ(s.band[5], 0.0f);   // not a number
+  EXPECT_EQ(s.dz_0, 15);
+  EXPECT_FLOAT_EQ(s.band[5], 0.0f);   // no number at all reads as 0, as on Windows
   EXPECT_FLOAT_EQ(s.band[6], 60.0f);  // empty: the default
   EXPECT_FLOAT_EQ(s.band[16], 97.25f);
-  EXPECT_EQ(s.axis_cnf, 2);
+  EXPECT_EQ(s.axis_mode, 1);
 }
+
+// Hand-edited settings files: the page starts with values that its rows could have made (the
+// default for what is no finite number, the row's limit for what lies beyond it), its buttons
+// move them, and the file stays as it is.
+struct EditedFileCase {
+  const char* name;
+  const char* preset;  // the text of [PRESET_0]
+  int dz0;
+  int dz1;
+  std::vector<std::pair<std::size_t, float>> points;  // point index, value; the rest identity
+  int axisCnf;
+  int axisMode;
+};
+
+void PrintTo(const EditedFileCase& c, std::ostream* os) { *os << c.preset; }
+
+class EditedSettingsFileTest : public SettingsFileTest,
+                               public ::testing::WithParamInterface<EditedFileCase> {};
+
+class QuietView : public ThrottlePageView {
+ public:
+  void ShowSettings() override {}
+  void ShowPresetChecked(int) override {}
+  QuestionAnswer AskSaveChanges(const std::string&) override { return QuestionAnswer::kNo; }
+  void ApplyConfigLive() override {}
+};
+
+TEST_P(EditedSettingsFileTest, PageStartsWithValuesItsRowsCouldMake) {
+  const EditedFileCase& c = GetParam();
+  const std::string text = std::string("[CNF]\r\npreset=0\r\n[PRESET_0]\r\n") + c.preset;
+  WriteFile(text);
+  QuietView view;
+  ThrottlePageModel model(view, file_);
+  model.Start();
+  ThrottleCurveSettings expected = DefaultThrottleSettings();
+  expected.dz_0 = c.dz0;
+  expected.dz_1 = c.dz1;
+  for (const auto& [k, value] : c.points) expected.band[k] = value;
+  expected.axis_cnf = c.axisCnf;
+  expected.axis_mode = c.axisMode;
+  const ThrottleCurveSettings& s = model.Settings();
+  EXPECT_EQ(s.dz_0, expected.dz_0);
+  EXPECT_EQ(s.dz_1, expected.dz_1);
+  EXPECT_EQ(s.band, expected.band);
+  EXPECT_EQ(s.axis_cnf, expected.axis_cnf);
+  EXPECT_EQ(s.axis_mode, expected.axis_mode);
+
+  // Every label reads a number within 0..100.
+  for (std::size_t row = 0; row < kThrottleRowCount; ++row) {
+    const std::string label = FormatThrottleRowValue(s, row);
+    const double shown = std::stod(label);
+    EXPECT_TRUE(shown >= 0.0 && shown <= 100.0) << "row " << row << ": " << label;
+  }
+  // "-" then "+" on every point moves it off a limit and back, or to the next step and back.
+  for (std::size_t k = 0; k < kThrottlePointCount; ++k) {
+    const float before = model.Settings().band[k];
+    model.StepButton(kThrottleRows[k + 2].minusId);
+    EXPECT_EQ(model.Settings().band[k]<before, before> 0.0f) << "point " << k;
+    model.StepButton(kThrottleRows[k + 2].plusId);
+  }
+  EXPECT_EQ(ReadFile(), text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EditedSettingsFileTest,
+    ::testing::Values(
+        EditedFileCase{"not_finite_and_out_of_range",
+                       "band_20=inf\r\nband_30=nan\r\nband_10=-1000000000\r\n"
+                       "band_50=1e308\r\ndz_1=-5\r\ndz_0=99999999999\r\n",
+                       100,
+                       0,
+                       {{1, 0.0f}, {5, 100.0f}},
+                       1,
+                       0},
+        EditedFileCase{"signed_infinities_and_spellings",
+                       "band_0=-inf\r\nband_91=-1e308\r\nband_99=NAN\r\nband_100=+INFINITY\r\n"
+                       "band_95=1e400\r\n",
+                       0,
+                       100,
+                       {{10, 0.0f}},
+                       1,
+                       0},
+        EditedFileCase{"just_beyond_the_limits",
+                       "dz_0=-1\r\ndz_1=101\r\nband_92=100.5\r\nband_60=-0.5\r\n"
+                       "band_40=1e9\r\n",
+                       0,
+                       100,
+                       {{11, 100.0f}, {6, 0.0f}, {4, 100.0f}},
+                       1,
+                       0},
+        // A text beyond 32 bits reads as the Windows functions read it, modulo 2^32, and only
+        // then is limited: 4294967346 is 50.
+        EditedFileCase{
+            "integers_beyond_32_bits", "dz_0=4294967346\r\ndz_1=-99999999999\r\n", 50, 0, {}, 1, 0},
+        EditedFileCase{
+            "switches_other_than_0_and_1", "axis_cnf=2\r\naxis_mode=-3\r\n", 0, 100, {}, 1, 1},
+        EditedFileCase{"switches_at_0", "axis_cnf=0\r\naxis_mode=0\r\n", 0, 100, {}, 0, 0}),
+    page_test::CaseName());
 
 TEST_F(ThrottlePresetFileTest, SaveWritesEveryKeyInOrderAndRoundTrips) {
   ThrottleCurveSettings s = DefaultThrottleSettings();
@@ -327,16 +429,19 @@ TEST_F(ThrottleLiveDisplayTest, SteadyInputShowsTruncatedOutput) {
   EXPECT_EQ(d.outputPercent, 37);
 }
 
-TEST_F(ThrottleLiveDisplayTest, ReversedDeadZonesKeepTheBarInRange) {
+TEST_F(ThrottleLiveDisplayTest, CrossedDeadZonesShowNothingBelowZero) {
   model_->Settings() = DefaultThrottleSettings();
   model_->Settings().dz_0 = 60;
   model_->Settings().dz_1 = 40;
   PedalLiveDisplay d;
   for (int i = 0; i < 8; ++i) d = model_->OnPedalInput(70.0);
   EXPECT_EQ(d.bar, 0);
-  EXPECT_EQ(d.label, "-50%");
-  EXPECT_EQ(d.inputPercent, -50);
-  EXPECT_EQ(d.outputPercent, -50);
+  EXPECT_EQ(d.label, "0%");
+  EXPECT_EQ(d.inputPercent, 0);
+  EXPECT_EQ(d.outputPercent, 0);
+  // The record keeps what the rows set.
+  EXPECT_EQ(model_->Settings().dz_0, 60);
+  EXPECT_EQ(model_->Settings().dz_1, 40);
 }
 
 TEST_F(ThrottleLiveDisplayTest, DisabledCurveShowsZeroButAverageKeepsFilling) {

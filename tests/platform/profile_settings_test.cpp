@@ -76,6 +76,60 @@ TEST_F(ProfileSettings, ReadProfileFloatConvertsLikeStrtodAndDefaultsOnlyOnEmpty
   EXPECT_EQ(platform::ReadProfileFloat("PRESET_0", "band_70", 70.0f, dir_ + "/missing.ini"), 70.0f);
 }
 
+// The readers of values that reach the pages, the device and the windows: what no edit could
+// make reads as the default or is limited to the range; the file is left as it is.
+TEST_F(ProfileSettings, ReadersWithinARangeDefaultNonFiniteAndLimitFinite) {
+  WriteFile(
+      "[PRESET_0]\r\n"
+      "inside=37.5\r\n"
+      "inf=inf\r\n"
+      "minus_inf=-INF\r\n"
+      "nan=nan\r\n"
+      "huge=1e308\r\n"
+      "beyond_double=1e400\r\n"
+      "below=-1000000000\r\n"
+      "above=101\r\n"
+      "wrapped=99999999999\r\n"
+      "letters=abc\r\n"
+      "empty=\r\n");
+  const std::string before = FileText();
+  struct Case {
+    const char* key;
+    float number;  // ReadProfileFloatWithin, default 20, range 0..100
+    int integer;   // ReadProfileIntWithin, default 20, range 0..100
+  };
+  const Case cases[] = {
+      {"inside", 37.5f, 37},       {"inf", 20.0f, 0},  // an integer read of "inf" finds no digits:
+                                                       // 0
+      {"minus_inf", 20.0f, 0},     {"nan", 20.0f, 0},      {"huge", 100.0f, 1},
+      {"beyond_double", 20.0f, 1}, {"below", 0.0f, 0},     {"above", 100.0f, 100},
+      {"wrapped", 100.0f, 100},  // read modulo 2^32 as 1215752188
+      {"letters", 0.0f, 0},      // no number at all reads as 0, as the plain readers have it
+      {"empty", 20.0f, 0},         {"missing", 20.0f, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(platform::ReadProfileFloatWithin("preset_0", c.key, 20.0f, 0.0f, 100.0f, file_),
+              c.number);
+    EXPECT_EQ(platform::ReadProfileIntWithin("preset_0", c.key, 20, 0, 100, file_), c.integer);
+  }
+  EXPECT_EQ(platform::ReadProfileIntWithin("PRESET_0", "below", 5, -10, -2, file_), -10);
+  EXPECT_EQ(platform::ReadProfileFloatWithin("PRESET_0", "inside", 1.0f, 40.0f, 60.0f, file_),
+            40.0f);
+  EXPECT_EQ(FileText(), before);
+}
+
+TEST_F(ProfileSettings, FlagReadsAnyValueButZeroAsOne) {
+  WriteFile("[P]\r\nzero=0\r\none=1\r\ntwo=2\r\nnegative=-5\r\nletters=abc\r\n");
+  EXPECT_EQ(platform::ReadProfileFlag("P", "zero", 1, file_), 0);
+  EXPECT_EQ(platform::ReadProfileFlag("P", "one", 0, file_), 1);
+  EXPECT_EQ(platform::ReadProfileFlag("P", "two", 0, file_), 1);
+  EXPECT_EQ(platform::ReadProfileFlag("P", "negative", 0, file_), 1);
+  EXPECT_EQ(platform::ReadProfileFlag("P", "letters", 1, file_), 0);
+  EXPECT_EQ(platform::ReadProfileFlag("P", "missing", 1, file_), 1);
+  EXPECT_EQ(platform::ReadProfileFlag("P", "missing", 0, file_), 0);
+}
+
 TEST_F(ProfileSettings, WritesNumbersAsPrintfDoesInTheCLocale) {
   const std::pair<float, const char*> floats[] = {
       {99.5f, "99.5"}, {0.0f, "0.0"},    {100.0f, "100.0"}, {97.5f, "97.5"},   {-1.0f, "-1.0"},

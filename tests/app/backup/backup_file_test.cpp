@@ -277,6 +277,29 @@ TEST(BackupFileTest, RoundTripRestoresWhatWasBackedUp) {
   EXPECT_EQ(platform::GetPrivateProfileInt("JOY", "brake_inc_joy", 0, folder.Settings()), -1);
 }
 
+// A hand-edited settings file with values that no edit could make: the backup holds what the
+// throttle page shows of them, so restoring it is not refused.
+TEST(BackupFileTest, BackupOfAnEditedSettingsFileRestores) {
+  TempFolder folder;
+  WriteBytes(folder.Settings(),
+             "[PRESET_0]\nband_20=inf\nband_30=nan\nband_10=-1000000000\nband_50=1e308\n"
+             "dz_1=-5\ndz_0=99999999999\n[PRESET_2]\naxis_cnf=2\nband_99=150\n");
+  const std::string backup = folder.File("backup.txt");
+  ASSERT_TRUE(WriteBackupFile(
+      *CollectBackup(folder.Settings(), 0, {false, false}, SlowBrake(), WideClutch()), backup));
+
+  const RestoredBackup restored = ReadOk(backup);
+  ThrottleCurveSettings first = DefaultThrottleSettings();
+  first.dz_0 = 100;
+  first.dz_1 = 0;
+  first.band[1] = 0.0f;
+  first.band[5] = 100.0f;
+  ExpectSameSettings(restored.presets[0], first);
+  ThrottleCurveSettings third = DefaultThrottleSettings();
+  third.band[18] = 100.0f;
+  ExpectSameSettings(restored.presets[2], third);
+}
+
 // A backup in the profile functions' Unicode form: UTF-16 LE with byte order mark and CRLF.
 constexpr char kWindowsBackup[] =
     "[THROTTLE]\n"

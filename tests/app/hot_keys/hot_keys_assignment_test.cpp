@@ -50,6 +50,40 @@ TEST_F(JoyKeysTest, WritesTheTenKeysInOrderAndReadsThemBack) {
   EXPECT_EQ(ReadButtonAssignments(file_), written);
 }
 
+// A hand-edited [JOY] pair that no capture could make reads as unassigned, so that the
+// assignment dialog never shows it and the poll never looks for it.
+TEST_F(JoyKeysTest, PairsNoCaptureCouldMakeReadAsUnassigned) {
+  struct Case {
+    const char* device;
+    const char* button;
+    ButtonAssignment read;
+  };
+  const Case cases[] = {
+      {"-1", "1", {kKeyboardDevice, 1}},
+      {"-1", "254", {kKeyboardDevice, 254}},
+      {"-1", "0", {}},
+      {"-1", "255", {}},
+      {"-1", "5000", {}},
+      {"-1", "-65", {}},
+      {"71610789", "0", {0x0444B1A5, 0}},
+      {"71610789", "31", {0x0444B1A5, 31}},
+      {"71610789", "32", {}},
+      {"71610789", "-1", {}},
+      {"-2147418110", "99999999999", {}},  // read modulo 2^32: 1215752191
+      {"0", "7", {}},
+      {"0", "0", {}},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(file_) << "[JOY]\nthrottle_B_joy=" << c.device << "\nthrottle_B_but=" << c.button
+                         << "\nthrottle_C_joy=-1\nthrottle_C_but=65\n";
+    const std::string before = FileText();
+    const ButtonAssignments read = ReadButtonAssignments(file_);
+    EXPECT_EQ(read[kThrottleBSlot], c.read) << c.device << " " << c.button;
+    EXPECT_EQ(read[kThrottleCSlot], (ButtonAssignment{kKeyboardDevice, 65}));
+    EXPECT_EQ(FileText(), before);
+  }
+}
+
 TEST(AssignmentCaptionTest, ShowsDeviceAndButton) {
   struct Case {
     ButtonAssignment assignment;
