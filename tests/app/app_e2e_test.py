@@ -1102,12 +1102,6 @@ class InstalledRun:
         with open(self.stderr_path, errors="replace") as f:
             return f.read()
 
-    def wait_end(self, timeout=10):
-        try:
-            return self.process.wait(timeout)
-        except subprocess.TimeoutExpired:
-            raise Failure("the installed program did not end")
-
     def stop(self):
         if self.process.poll() is None:
             self.process.kill()
@@ -1176,16 +1170,17 @@ def case_simulated_display(ctx, workdir):
     command = [os.path.join(prefix, "bin", "orvo-pedals-calibration")]
     isolate = isolation_for_installed()
 
-    # The controller goes after a few seconds, which the icon shows: the display has been
-    # refreshed all that while.
-    run = InstalledRun(ctx, command, isolate, ORVO_SIM_DISPLAY=None, ORVO_SIM_CONTROLLER="0.3-5")
+    # The controller goes some seconds after it came, which the icon shows: the display has
+    # been refreshed every 10 ms all that while.
+    run = InstalledRun(ctx, command, isolate, ORVO_SIM_DISPLAY=None, ORVO_SIM_CONTROLLER="0.3-6")
     window = run.main_window()
     wait_for(lambda: any(" display " in line for line in run.log()), 10,
              "a display report in the log: the display unit is plugged")
     wait_for(lambda: icon_state(window) == "connected", 10, "the connected icon")
     wait_for(lambda: icon_state(window) == "disconnected", 10, "the controller's unplug")
     click_centre(window, EXIT)
-    check(run.wait_end() == 0, "Exit ends the program")
+    wait_for(lambda: run.process.poll() is not None, 10, "the program to end")
+    check(run.process.returncode == 0, "Exit ends the program")
 
     lines = run.log()
     parsed = [LOG_LINE.match(line) for line in lines]
@@ -1205,15 +1200,16 @@ def case_simulated_display(ctx, workdir):
                                   sum(len(line) + 1 for line in lines)))
     check(len(lines) <= bound, "%d lines for %d different display and %d controller reports"
           % (len(lines), len(shown), len(controller)))
-    check(reports > bound, "the display was refreshed more often than the log has lines: "
-          "%d reports" % reports)
+    check(reports >= max(100, bound), "the display was refreshed every 10 ms for seconds: "
+          "only %d reports" % reports)
 
     run = InstalledRun(ctx, command, isolate, ORVO_SIM_DISPLAY="none")
     window = run.main_window()
     wait_for(lambda: sum(" controller " in line for line in run.log()) >= 2, 10,
              "the live apply after connecting")
     click_centre(window, EXIT)
-    check(run.wait_end() == 0, "Exit ends the program")
+    wait_for(lambda: run.process.poll() is not None, 10, "the program to end")
+    check(run.process.returncode == 0, "Exit ends the program")
     # Had it been plugged, the display's first report and the blank one at the end were logged.
     check(not any(" display " in line for line in run.log()),
           "ORVO_SIM_DISPLAY=none leaves the display unit out")
