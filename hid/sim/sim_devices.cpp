@@ -1,6 +1,7 @@
 // Device-side behaviour of the simulated controller and display unit, and the output log.
 #include "hid/sim/sim_devices.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -58,11 +59,10 @@ std::string Hex(const std::uint8_t* bytes, std::size_t length) {
   return text;
 }
 
-std::string Timestamp() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+std::string Timestamp(std::chrono::system_clock::time_point when) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
   const auto millis =
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+      std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count() % 1000;
   std::tm local{};
   localtime_r(&seconds, &local);
   char text[40];
@@ -105,18 +105,48 @@ OutputLog::OutputLog(const std::string& path) {
 }
 
 OutputLog::~OutputLog() {
-  if (file_ != nullptr) std::fclose(file_);
+  if (file_ == nullptr) return;
+  std::lock_guard lock(mutex_);
+  WritePendingCount();
+  std::fclose(file_);
 }
 
-void OutputLog::Record(std::string_view device, const std::uint8_t* report, std::size_t length,
-                       std::string_view outcome, bool refused) {
+void OutputLog::Log(std::string_view device, const std::uint8_t* report, std::size_t length,
+                    std::string_view outcome, bool refused, bool countRepeats) {
   std::lock_guard lock(mutex_);
-  std::FILE* target = file_ != nullptr ? file_ : (refused ? stderr : nullptr);
-  if (target == nullptr) return;
-  std::fprintf(target, "%s %.*s %s -> %.*s\n", Timestamp().c_str(), static_cast<int>(device.size()),
-               device.data(), Hex(report, length).c_str(), static_cast<int>(outcome.size()),
-               outcome.data());
+  if (file_ == nullptr) {
+    if (refused) WriteLine(stderr, device, report, length, outcome);
+    return;
+  }
+  if (countRepeats && device == repeatedDevice_ &&
+      std::equal(report, report + length, repeatedReport_.begin(), repeatedReport_.end())) {
+    ++repeats_;
+    lastRepeat_ = std::chrono::system_clock::now();
+    return;
+  }
+  WritePendingCount();
+  WriteLine(file_, device, report, length, outcome);
+  if (countRepeats) {
+    repeatedDevice_ = device;
+    repeatedReport_.assign(report, report + length);
+  }
+}
+
+void OutputLog::WriteLine(std::FILE* target, std::string_view device, const std::uint8_t* report,
+                          std::size_t length, std::string_view outcome) {
+  std::fprintf(target, "%s %.*s %s -> %.*s\n", Timestamp(std::chrono::system_clock::now()).c_str(),
+               static_cast<int>(device.size()), device.data(), Hex(report, length).c_str(),
+               static_cast<int>(outcome.size()), outcome.data());
   std::fflush(target);
+}
+
+void OutputLog::WritePendingCount() {
+  if (repeats_ == 0) return;
+  // Dated by the last repeat, so that the run of them reads from its report's line to here.
+  std::fprintf(file_, "%s %s again x%llu\n", Timestamp(lastRepeat_).c_str(),
+               repeatedDevice_.c_str(), repeats_);
+  std::fflush(file_);
+  repeats_ = 0;
 }
 
 SimController::SimController(const SimSettings& settings, OutputLog& log)
@@ -247,10 +277,10 @@ void SimDisplay::ReceiveOutputReport(const std::uint8_t* report, std::size_t len
     char outcome[64];
     std::snprintf(outcome, sizeof outcome, "shown: right 0x%02x, left 0x%02x, lamps 0x%02x",
                   report[2], report[3], report[4]);
-    log_.Record("display", report, length, outcome, false);
+    log_.RecordCountingRepeats("display", report, length, outcome, false);
     return;
   }
-  log_.Record("display", report, length, "ignored: unknown command", true);
+  log_.RecordCountingRepeats("display", report, length, "ignored: unknown command", true);
 }
 
 }  // namespace orvo::hid::sim

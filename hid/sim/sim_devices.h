@@ -3,11 +3,13 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "hid/sim/sim_settings.h"
 
@@ -37,8 +39,12 @@ inline constexpr std::size_t kCreationStampOffset = 63;
 // The configuration the controller holds, as input report bytes 13 to 62 carry it.
 using ControllerConfig = std::array<std::uint8_t, 50>;
 
-// A line per output report received, in hex, with the time and the device. Without a file,
-// only the reports that are refused are told, on stderr.
+// A line per output report received, in hex, with the time and the device. The display unit is
+// sent the same report every 10 ms, so a display report equal to the one before it is only
+// counted. The count gets a line of its own ahead of the next line, so that the lines stay in
+// time order, and when the log closes: at Disconnect, or when the library is unloaded at exit.
+// A program killed by a signal closes nothing and loses that last count, never a report that
+// differed. Without a file, only the reports that are refused are told, on stderr.
 class OutputLog {
  public:
   explicit OutputLog(const std::string& path);
@@ -47,11 +53,30 @@ class OutputLog {
   OutputLog& operator=(const OutputLog&) = delete;
 
   void Record(std::string_view device, const std::uint8_t* report, std::size_t length,
-              std::string_view outcome, bool refused);
+              std::string_view outcome, bool refused) {
+    Log(device, report, length, outcome, refused, false);
+  }
+  // Record, except that a report equal to the one recorded this way before it is only counted.
+  void RecordCountingRepeats(std::string_view device, const std::uint8_t* report,
+                             std::size_t length, std::string_view outcome, bool refused) {
+    Log(device, report, length, outcome, refused, true);
+  }
 
  private:
+  void Log(std::string_view device, const std::uint8_t* report, std::size_t length,
+           std::string_view outcome, bool refused, bool countRepeats);
+  void WriteLine(std::FILE* target, std::string_view device, const std::uint8_t* report,
+                 std::size_t length, std::string_view outcome);
+  void WritePendingCount();
+
   std::mutex mutex_;
   std::FILE* file_ = nullptr;  // owned
+  // The last report recorded with RecordCountingRepeats, its device, and how often it came
+  // again since its line or its last count line.
+  std::string repeatedDevice_;
+  std::vector<std::uint8_t> repeatedReport_;
+  unsigned long long repeats_ = 0;
+  std::chrono::system_clock::time_point lastRepeat_;
 };
 
 class SimController {

@@ -1218,14 +1218,76 @@ def elf_runpaths(path):
     return found.group(1).split(":") if found else []
 
 
-def install(ctx):
-    """cmake --install of the build into a fresh prefix in the case's folder; the prefix."""
+def install_program(ctx):
+    """cmake --install of the build into a fresh prefix in the case's folder: (prefix, the
+    installed program)."""
     check(ctx.build_dir, "--build-dir names the build to install")
     prefix = os.path.join(ctx.case_folder, "installed prefix")
     result = subprocess.run(["cmake", "--install", ctx.build_dir, "--prefix", prefix],
                             capture_output=True, text=True)
     check(result.returncode == 0, "cmake --install: " + result.stdout + result.stderr)
-    return prefix
+    libdir = os.path.join(prefix, "lib", "orvo-pedals")
+    programs = [f for f in os.listdir(libdir) if f in STANDARD_NAMES]
+    check(len(programs) == 1, "one program in lib/orvo-pedals: %s" % os.listdir(libdir))
+    return prefix, os.path.join(libdir, programs[0])
+
+
+def isolation_for_installed():
+    """The installed program keeps its own name, so its single-instance check counts every other
+    copy on the machine: it runs with a process list and a lock of its own, or the case is
+    skipped while another copy runs (it would rightly refuse to start)."""
+    isolate = private_process_list()
+    if isolate is None and running_standard_copies():
+        raise Skip("another copy of the program runs on this machine, and no private process "
+                   "list is allowed here")
+    return isolate or []
+
+
+class InstalledRun:
+    """One start of the installed program by the given command with --simulated, in a HOME of
+    its own; variables set to None are taken out of the environment."""
+
+    def __init__(self, ctx, command, isolate, **variables):
+        run_dir = ctx.run_dir()
+        self.env = private_environment(ctx, run_dir)
+        self.env.pop("LD_LIBRARY_PATH", None)
+        self.env.pop("ORVO_RUN_DIR", None)
+        self.env.update({"ORVO_SIM_CONTROLLER": "0.3", "ORVO_SIM_VALUES": "still:32768,16384,0",
+                         "ORVO_SIM_STATE": ""})
+        for name, value in variables.items():
+            if value is None:
+                self.env.pop(name, None)
+            else:
+                self.env[name] = value
+        self.workdir = os.path.join(self.env["HOME"], ".local", "share", "orvo-pedals")
+        self.stderr_path = os.path.join(run_dir, "stderr")
+        with open(self.stderr_path, "wb") as stderr:
+            self.process = subprocess.Popen(isolate + command + ["--simulated"], cwd=run_dir,
+                                            env=self.env, stdout=subprocess.DEVNULL,
+                                            stderr=stderr)
+        ctx.programs.append(self)
+
+    def main_window(self):
+        # Inside a private process list the window carries another pid: found by title.
+        return int(wait_for(lambda: xdotool("search", "--onlyvisible", "--name",
+                                            "^Orvo Zantor Pedals - ").split(), 20,
+                            "the installed program's window")[0])
+
+    def log(self):
+        try:
+            with open(os.path.join(self.workdir, "simulated-devices.log")) as f:
+                return f.read().splitlines()
+        except FileNotFoundError:
+            return []
+
+    def stderr(self):
+        with open(self.stderr_path, errors="replace") as f:
+            return f.read()
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
 
 
 def case_installed(ctx, workdir):
@@ -1234,11 +1296,8 @@ def case_installed(ctx, workdir):
     command starts the installed program with the simulated controller in its working directory
     $HOME/.local/share/orvo-pedals (HOME being the run's own), made with beep.mp3, where it
     connects, shows its window and keeps presets.ini."""
-    prefix = install(ctx)
-    libdir = os.path.join(prefix, "lib", "orvo-pedals")
-    programs = [f for f in os.listdir(libdir) if f in STANDARD_NAMES]
-    check(len(programs) == 1, "one program in lib/orvo-pedals: %s" % os.listdir(libdir))
-    program = os.path.join(libdir, programs[0])
+    prefix, program = install_program(ctx)
+    libdir = os.path.dirname(program)
     for relative in ("bin/orvo-pedals-calibration", "lib/orvo-pedals/libmcHID.so",
                      "lib/orvo-pedals/liborvo_platform.so",
                      "lib/orvo-pedals/simulated/libmcHID.so", "share/orvo-pedals/beep.mp3",
@@ -1261,60 +1320,89 @@ def case_installed(ctx, workdir):
           "the menu entry starts the launcher: %s" % command)
     check(re.search(r"^Icon=orvo-pedals-calibration$", entry, re.M), "the menu entry's icon")
 
-    # The installed program keeps its own name, so its single-instance check counts every other
-    # copy on the machine: it runs with a process list and a lock of its own, or the case is
-    # skipped while another copy runs (it would rightly refuse to start).
-    isolate = private_process_list()
-    if isolate is None and running_standard_copies():
-        raise Skip("another copy of the program runs on this machine, and no private process "
-                   "list is allowed here")
-    run_dir = ctx.run_dir()
-    env = private_environment(ctx, run_dir)
-    env.pop("LD_LIBRARY_PATH", None)
-    env.pop("ORVO_RUN_DIR", None)
-    env["ORVO_SIM_CONTROLLER"] = "0.3"
-    env["ORVO_SIM_VALUES"] = "still:32768,16384,0"
-    env["ORVO_SIM_STATE"] = ""
-    stderr_path = os.path.join(run_dir, "stderr")
-    with open(stderr_path, "wb") as stderr:
-        process = subprocess.Popen((isolate or []) + command + ["--simulated"], cwd=run_dir,
-                                   env=env, stdout=subprocess.DEVNULL, stderr=stderr)
-    try:
-        # Inside a private process list the window carries another pid: found by title.
-        window = int(wait_for(lambda: xdotool("search", "--onlyvisible", "--name",
-                                              "^Orvo Zantor Pedals - ").split(), 20,
-                              "the installed program's window")[0])
-        wait_for(lambda: icon_state(window) == "connected", 10, "the connected icon")
-        grab(window, ctx.shot("installed.png"))
-        home_workdir = os.path.join(env["HOME"], ".local", "share", "orvo-pedals")
-        check(os.path.isfile(os.path.join(home_workdir, "beep.mp3")),
-              "the working directory is made with beep.mp3")
-        pids = [pid for pid, exe in processes() if exe == os.path.realpath(program)]
-        check(pids, "the installed program runs")
-        check(os.path.realpath(os.readlink("/proc/%d/cwd" % pids[0])) ==
-              os.path.realpath(home_workdir), "it runs in $HOME/.local/share/orvo-pedals")
-        click_centre(window, SEND)
-        wait_for(lambda: os.path.exists(os.path.join(home_workdir, "presets.ini")), 5,
-                 "presets.ini in the working directory")
-        log = os.path.join(home_workdir, "simulated-devices.log")
-        check(os.path.exists(log) and " controller " in open(log).read(),
-              "the simulated controller took the configuration")
-    finally:
-        process.kill()
-        process.wait()
-    with open(stderr_path, errors="replace") as f:
-        check_quiet_stderr(f.read())
+    run = InstalledRun(ctx, command, isolation_for_installed())
+    window = run.main_window()
+    wait_for(lambda: icon_state(window) == "connected", 10, "the connected icon")
+    grab(window, ctx.shot("installed.png"))
+    check(os.path.isfile(os.path.join(run.workdir, "beep.mp3")),
+          "the working directory is made with beep.mp3")
+    pids = [pid for pid, exe in processes() if exe == os.path.realpath(program)]
+    check(pids, "the installed program runs")
+    check(os.path.realpath(os.readlink("/proc/%d/cwd" % pids[0])) ==
+          os.path.realpath(run.workdir), "it runs in $HOME/.local/share/orvo-pedals")
+    click_centre(window, SEND)
+    wait_for(lambda: os.path.exists(os.path.join(run.workdir, "presets.ini")), 5,
+             "presets.ini in the working directory")
+    check(any(" controller " in line for line in run.log()),
+          "the simulated controller took the configuration")
+    run.stop()
+
+
+# A line of the simulated devices' log: time, device, then the report in hex and what the device
+# did with it, or the count of repeats of the device's last report.
+LOG_LINE = re.compile(
+    r"^\S+ (controller|display) (?:([0-9a-f]{2}(?: [0-9a-f]{2})*) -> .*|again x(\d+))$")
+
+
+def case_simulated_display(ctx, workdir):
+    """The launcher's --simulated plugs the simulated display unit beside the controller, and the
+    log of what they receive grows with the reports that differ, not with the display's refresh
+    every 10 ms: a repeated display report is only counted. ORVO_SIM_DISPLAY, when set, wins."""
+    prefix, _ = install_program(ctx)
+    command = [os.path.join(prefix, "bin", "orvo-pedals-calibration")]
+    isolate = isolation_for_installed()
+
+    # The controller goes some seconds after it came, which the icon shows: the display has
+    # been refreshed every 10 ms all that while.
+    run = InstalledRun(ctx, command, isolate, ORVO_SIM_DISPLAY=None, ORVO_SIM_CONTROLLER="0.3-6")
+    window = run.main_window()
+    wait_for(lambda: any(" display " in line for line in run.log()), 10,
+             "a display report in the log: the display unit is plugged")
+    wait_for(lambda: icon_state(window) == "connected", 10, "the connected icon")
+    wait_for(lambda: icon_state(window) == "disconnected", 10, "the controller's unplug")
+    click_centre(window, EXIT)
+    wait_for(lambda: run.process.poll() is not None, 10, "the program to end")
+    check(run.process.returncode == 0, "Exit ends the program")
+
+    lines = run.log()
+    parsed = [LOG_LINE.match(line) for line in lines]
+    check(all(parsed), "every line is a report or a count: %s" %
+          [line for line, match in zip(lines, parsed) if not match][:3])
+    controller = [m for m in parsed if m.group(1) == "controller"]
+    shown = [m.group(2) for m in parsed if m.group(1) == "display" and m.group(2)]
+    counts = [int(m.group(3)) for m in parsed if m.group(3)]
+    check(all(m.group(2) for m in controller), "every controller report is a line of its own")
+    check(all(a != b for a, b in zip(shown, shown[1:])),
+          "a display report like the one before it is never written again")
+    reports = len(shown) + sum(counts)
+    # A count line stands before another line or at the end: at most one for each line.
+    bound = 2 * (len(shown) + len(controller))
+    print("simulated_display: %d display reports (%d different), %d controller reports: "
+          "%d lines, %d bytes" % (reports, len(shown), len(controller), len(lines),
+                                  sum(len(line) + 1 for line in lines)))
+    check(len(lines) <= bound, "%d lines for %d different display and %d controller reports"
+          % (len(lines), len(shown), len(controller)))
+    check(reports >= max(100, bound), "the display was refreshed every 10 ms for seconds: "
+          "only %d reports" % reports)
+
+    run = InstalledRun(ctx, command, isolate, ORVO_SIM_DISPLAY="none")
+    window = run.main_window()
+    wait_for(lambda: sum(" controller " in line for line in run.log()) >= 2, 10,
+             "the live apply after connecting")
+    click_centre(window, EXIT)
+    wait_for(lambda: run.process.poll() is not None, 10, "the program to end")
+    check(run.process.returncode == 0, "Exit ends the program")
+    # Had it been plugged, the display's first report and the blank one at the end were logged.
+    check(not any(" display " in line for line in run.log()),
+          "ORVO_SIM_DISPLAY=none leaves the display unit out")
 
 
 def case_second_copy_through_launcher(ctx, workdir):
     """The installed launcher, started as the menu entry starts it but held at a gate, execs the
     program only after a copy started through the launcher too has come up, with another
     XDG_RUNTIME_DIR: it refuses, although its process started first."""
-    launcher = os.path.join(install(ctx), "bin", "orvo-pedals-calibration")
-    isolate = private_process_list()
-    if isolate is None and running_standard_copies():
-        raise Skip("another copy of the program runs on this machine, and no private process "
-                   "list is allowed here")
+    launcher = os.path.join(install_program(ctx)[0], "bin", "orvo-pedals-calibration")
+    isolate = isolation_for_installed()
     gate = make_gate(ctx)
     run_dir = ctx.run_dir()
     env = private_environment(ctx, run_dir)
@@ -1331,7 +1419,7 @@ def case_second_copy_through_launcher(ctx, workdir):
               'wait\n')
     stderr_path = os.path.join(run_dir, "stderr")
     with open(stderr_path, "wb") as stderr:
-        process = subprocess.Popen((isolate or []) + ["sh", "-c", script], cwd=run_dir, env=env,
+        process = subprocess.Popen(isolate + ["sh", "-c", script], cwd=run_dir, env=env,
                                    stdout=subprocess.DEVNULL, stderr=stderr,
                                    start_new_session=True)
     try:

@@ -23,6 +23,7 @@ using testing::WaitFor;
 struct LoggedReport {
   std::string device;
   std::vector<std::uint8_t> bytes;
+  std::string verdict;  // what the device did with the report
 };
 
 // The simulated devices' behaviour for the next Connect, which each new link makes.
@@ -43,18 +44,25 @@ struct SimScenario {
   }
 };
 
-// Output reports the simulated devices received: "<time> <device> <hex bytes> -> <outcome>".
+// Output reports the simulated devices received: "<time> <device> <hex bytes> -> <verdict>".
+// A count of repeats, "<time> <device> again x<count>", has no bytes and the count as verdict.
 std::vector<LoggedReport> ReadLog(const std::string& path) {
   std::vector<LoggedReport> reports;
   std::ifstream in(path);
   std::string line;
   while (std::getline(in, line)) {
-    std::istringstream words(line);
+    const std::size_t arrow = line.find(" -> ");
+    std::istringstream words(line.substr(0, arrow));
     std::string time, token;
     LoggedReport report;
     words >> time >> report.device;
-    while (words >> token && token != "->")
-      report.bytes.push_back(static_cast<std::uint8_t>(std::stoul(token, nullptr, 16)));
+    if (arrow == std::string::npos) {
+      std::getline(words >> std::ws, report.verdict);
+    } else {
+      while (words >> token)
+        report.bytes.push_back(static_cast<std::uint8_t>(std::stoul(token, nullptr, 16)));
+      report.verdict = line.substr(arrow + 4);
+    }
     reports.push_back(report);
   }
   return reports;
@@ -76,10 +84,6 @@ PedalConfigRecord DistinctRecord() {
   }
   r.flags = kThrottleEnabledFlag | kThrottleAxisModeFlag;
   return r;
-}
-
-std::vector<std::uint8_t> Leading(const ReportBuffer& report, std::size_t length) {
-  return {report.begin(), report.begin() + static_cast<std::ptrdiff_t>(length)};
 }
 
 class SimLink : public ::testing::Test {
@@ -206,14 +210,48 @@ TEST_F(SimLink, AcceptedRecordReachesTheControllerAsCurveThenSettings) {
   link.reset();  // what was queued is written before the library lets go
   const std::vector<LoggedReport> log = ReadLog(scenario.logPath);
   ASSERT_EQ(log.size(), 4u);
-  const std::size_t length = log[0].bytes.size();
-  ASSERT_GE(length, 44u);
-  const ReportBuffer expected[] = {
-      BuildThrottleCurveReport(record), BuildPedalSettingsReport(record, true),
-      BuildThrottleCurveReport(refused), BuildPedalSettingsReport(refused, false)};
+
+  // The record's reports, worked out by hand from the layout: points 0.5, 2, 3.5, ... 29 go as
+  // half percent 1, 4, 7, ... 58; brake 0, 9, ... 90 and clutch 100, 91, ... 10 doubled; flags
+  // 0x09. The bytes after the check byte carry nothing defined.
+  // clang-format off
+  const std::vector<std::uint8_t> curve = {
+      0x00, 0x17,
+      0x01, 0x04, 0x07, 0x0a, 0x0d, 0x10, 0x13, 0x16, 0x19, 0x1c,  // points 0-9
+      0x1f, 0x22, 0x25, 0x28, 0x2b, 0x2e, 0x31, 0x34, 0x37, 0x3a,  // points 10-19
+      0x28};                                                       // XOR of bytes 2-21
+  const std::vector<std::uint8_t> stored = {
+      0x00, 0x07,
+      0x04, 0x60, 0x02, 0x55, 0x06, 0x5a,                          // dead zones
+      0x01, 0x04, 0x07, 0x0a, 0x0d, 0x10, 0x13, 0x16, 0x19, 0x1c,  // throttle points 0-9
+      0x3a,                                                        // throttle point 19
+      0x00, 0x12, 0x24, 0x36, 0x48, 0x5a, 0x6c, 0x7e, 0x90, 0xa2, 0xb4,  // brake
+      0xc8, 0xb6, 0xa4, 0x92, 0x80, 0x6e, 0x5c, 0x4a, 0x38, 0x26, 0x14,  // clutch
+      0x09, 0x01,                                                  // flags, store flag
+      0x74};                                                       // XOR of bytes 2-42
+  // clang-format on
+  // Brake point 3 at 101 goes as 202 (0xca), and the store flag is 0.
+  std::vector<std::uint8_t> unchecked = stored;
+  unchecked[19 + 3] = 0xca;
+  unchecked[42] = 0x00;
+  unchecked[43] = 0x89;
+
+  struct Expected {
+    const std::vector<std::uint8_t>& bytes;
+    const char* verdict;
+  };
+  const Expected expected[] = {{curve, "applied throttle curve"},
+                               {stored, "applied pedal settings, stored"},
+                               {curve, "applied throttle curve"},
+                               {unchecked, "applied pedal settings"}};
   for (std::size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(log[i].device, "controller") << i;
-    EXPECT_EQ(log[i].bytes, Leading(expected[i], length)) << i;
+    ASSERT_GE(log[i].bytes.size(), expected[i].bytes.size()) << i;
+    EXPECT_EQ(std::vector<std::uint8_t>(log[i].bytes.begin(),
+                                        log[i].bytes.begin() + expected[i].bytes.size()),
+              expected[i].bytes)
+        << i;
+    EXPECT_EQ(log[i].verdict, expected[i].verdict) << i;
   }
   EXPECT_EQ(log[3].bytes[19 + 3], 202);
 }
@@ -241,12 +279,16 @@ TEST_F(SimLink, DisplayShowsBrakeValueAndPresetAndBlanks) {
   const std::vector<std::uint8_t> expected[] = {{0x00, 0x04, 0x6D, 0x07, 0x04},
                                                 {0x00, 0x04, 0x6D, 0x3F, 0x01},
                                                 {0x00, 0x04, 0x00, 0x00, 0x00}};
+  const char* const verdicts[] = {"shown: right 0x6d, left 0x07, lamps 0x04",
+                                  "shown: right 0x6d, left 0x3f, lamps 0x01",
+                                  "shown: right 0x00, left 0x00, lamps 0x00"};
   for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(log[i].device, "display") << i;
     ASSERT_GE(log[i].bytes.size(), 5u);
     EXPECT_EQ(std::vector<std::uint8_t>(log[i].bytes.begin(), log[i].bytes.begin() + 5),
               expected[i])
         << i;
+    EXPECT_EQ(log[i].verdict, verdicts[i]) << i;
   }
 }
 

@@ -397,6 +397,65 @@ TEST_F(SimLibraryTest, LogHoldsEveryOutputReportWithTimeAndDevice) {
   EXPECT_NE(strptime(entries[0].c_str(), "%Y-%m-%dT%H:%M:%S", &parsed), nullptr) << entries[0];
 }
 
+// The log's lines without their time stamps.
+std::vector<std::string> UndatedLines(const fs::path& path) {
+  std::istringstream text(ReadFile(path));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(text, line);)
+    lines.push_back(line.substr(line.find(' ') + 1));
+  return lines;
+}
+
+const Buffer kShownSeventyFiveA = {0x00, 0x04, 0x6D, 0x07, 0x04};
+const Buffer kShownZeroZeroC = {0x00, 0x04, 0x3F, 0x3F, 0x01};
+constexpr const char* kSeventyFiveALine =
+    "display 00 04 6d 07 04 00 00 00 00 -> shown: right 0x6d, left 0x07, lamps 0x04";
+
+// The program sends the display unit the same report every 10 ms: one line, then a count.
+TEST_F(SimLibraryTest, DisplayRepeatsAreCountedAndTheCountWrittenAtDisconnect) {
+  setenv("ORVO_SIM_CONTROLLER", "none", 1);
+  setenv("ORVO_SIM_DISPLAY", "0", 1);
+  ASSERT_EQ(api.Connect(window.Handle()), 1);
+  std::vector<const Buffer*> sent(10, &kShownSeventyFiveA);
+  sent.insert(sent.end(),
+              {&kShownZeroZeroC, &kShownSeventyFiveA, &kShownSeventyFiveA, &kShownSeventyFiveA});
+  for (const Buffer* report : sent) ASSERT_EQ(api.WriteEx(kVendor, kDisplay, report->data()), 1);
+  api.Disconnect();  // sends what was queued, then closes the log
+
+  EXPECT_EQ(UndatedLines(directory / "output.log"),
+            (std::vector<std::string>{
+                kSeventyFiveALine, "display again x9",
+                "display 00 04 3f 3f 01 00 00 00 00 -> shown: right 0x3f, left 0x3f, lamps 0x01",
+                kSeventyFiveALine, "display again x2"}));
+}
+
+// A program that ends without Disconnect unloads the library at exit, which closes the log too.
+TEST(SimLibraryAtExit, CountIsWrittenWhenTheProgramEndsConnected) {
+  const test_support::TempFolder folder("orvo-hid-test");
+  const std::string log = folder.File("output.log");
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "fast");  // the child keeps this folder's name
+  EXPECT_EXIT(
+      {
+        setenv("ORVO_SIM_CONTROLLER", "none", 1);
+        setenv("ORVO_SIM_DISPLAY", "0", 1);
+        setenv("ORVO_SIM_LOG", log.c_str(), 1);
+        setenv("ORVO_SIM_STATE", "", 1);
+        McHidApi api(ORVO_SIM_LIB);
+        {
+          EventWindow window;
+          if (api.Connect(window.Handle()) != 1) std::_Exit(2);
+          for (int i = 0; i < 5; ++i) {
+            if (api.WriteEx(kVendor, kDisplay, kShownSeventyFiveA.data()) != 1) std::_Exit(3);
+          }
+        }
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
+  EXPECT_EQ(UndatedLines(log), (std::vector<std::string>{kSeventyFiveALine, "display again x4"}));
+}
+
 TEST_F(SimLibraryTest, SettingsReportCheckByteMatchesTheControllersTable) {
   // Dead zones 0/100, straight curves, flags 1, store flag 1.
   EXPECT_EQ(SettingsReport(kFactoryConfig, 1)[43], 0x78);
