@@ -2,7 +2,9 @@
 #include "app/main_dialog_texts.h"
 
 #include <cerrno>
-#include <system_error>
+
+#include "platform/display_text.h"
+#include "platform/ini_file.h"
 
 namespace app {
 
@@ -48,8 +50,8 @@ constexpr MainDialogTexts kEnglish{
     "that every value lies between 0 and 100. The changes are still unsent.",
 };
 
-// %1 is the file, %2 the reason; the reasons follow platform::WriteFailure. Any other failure is
-// told in the system's own words for its errno.
+// The reasons follow platform::WriteFailure. Any other failure is told in the system's own words
+// for its errno.
 struct SettingsNotSavedTexts {
   const char* before;  // the file follows on a line of its own, then the reason
   const char* after;
@@ -58,7 +60,13 @@ struct SettingsNotSavedTexts {
   const char* folderNotWritable;
   const char* diskFull;
   const char* notRegularFile;
+  const char* tooLarge;
+  // A settings file too large to be read at start: the same file and reason between these.
+  const char* notUsedBefore;
+  const char* notUsedAfter;
 };
+
+static_assert(platform::kProfileFileMaxBytes == 1 << 20, "the texts name the limit");
 
 constexpr SettingsNotSavedTexts kSpanishNotSaved{
     "No se pueden guardar los ajustes en el archivo\n",
@@ -68,6 +76,10 @@ constexpr SettingsNotSavedTexts kSpanishNotSaved{
     "No se puede escribir en su carpeta",
     "El disco está lleno",
     "No es un archivo normal",
+    "Ocupa más de 1 MiB",
+    "No se puede usar el archivo de ajustes\n",
+    ", así que no se ha leído y no se cambiará.\n\nEl programa empieza con los ajustes por "
+    "defecto y los cambios no se conservarán hasta que esto se corrija.",
 };
 
 constexpr SettingsNotSavedTexts kEnglishNotSaved{
@@ -78,7 +90,15 @@ constexpr SettingsNotSavedTexts kEnglishNotSaved{
     "Its folder cannot be written to",
     "The disk is full",
     "It is not a regular file",
+    "It is larger than 1 MiB",
+    "The settings file cannot be used\n",
+    ", so it was not read and will not be changed.\n\nThe program starts with the default "
+    "settings, and changes will not be kept until this is put right.",
 };
+
+const SettingsNotSavedTexts& NotSavedTextsFor(pages::PageLanguage language) {
+  return language == pages::PageLanguage::kSpanish ? kSpanishNotSaved : kEnglishNotSaved;
+}
 
 std::string WriteFailureReason(const SettingsNotSavedTexts& texts,
                                const platform::WriteError& error) {
@@ -88,10 +108,11 @@ std::string WriteFailureReason(const SettingsNotSavedTexts& texts,
     case platform::WriteFailure::kFolderNotWritable: return texts.folderNotWritable;
     case platform::WriteFailure::kDiskFull: return texts.diskFull;
     case platform::WriteFailure::kNotRegularFile: return texts.notRegularFile;
+    case platform::WriteFailure::kTooLarge: return texts.tooLarge;
     case platform::WriteFailure::kNone:
     case platform::WriteFailure::kOther: break;
   }
-  return std::generic_category().message(error.error != 0 ? error.error : EIO);
+  return platform::SystemErrorText(error.error != 0 ? error.error : EIO);
 }
 
 }  // namespace
@@ -117,9 +138,15 @@ pages::PageLanguage ToggledLanguage(const std::string& languageButtonCaption) {
 
 std::string SettingsNotSavedMessage(pages::PageLanguage language, const std::string& path,
                                     const platform::WriteError& error) {
-  const SettingsNotSavedTexts& texts =
-      language == pages::PageLanguage::kSpanish ? kSpanishNotSaved : kEnglishNotSaved;
-  return texts.before + path + "\n" + WriteFailureReason(texts, error) + texts.after;
+  const SettingsNotSavedTexts& texts = NotSavedTextsFor(language);
+  return texts.before + platform::DisplayText(path) + "\n" + WriteFailureReason(texts, error) +
+         texts.after;
+}
+
+std::string SettingsTooLargeMessage(pages::PageLanguage language, const std::string& path) {
+  const SettingsNotSavedTexts& texts = NotSavedTextsFor(language);
+  return texts.notUsedBefore + platform::DisplayText(path) + "\n" + texts.tooLarge +
+         texts.notUsedAfter;
 }
 
 }  // namespace app

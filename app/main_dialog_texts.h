@@ -44,8 +44,12 @@ pages::PageLanguage LanguageShowing(const std::string& languageButtonCaption);
 pages::PageLanguage ToggledLanguage(const std::string& languageButtonCaption);
 
 // The message that the settings cannot be saved: the file at path, why not, and that changes
-// are lost until that is put right.
+// are lost until that is put right. The path may hold any bytes.
 std::string SettingsNotSavedMessage(pages::PageLanguage language, const std::string& path,
                                     const platform::WriteError& error);
+
+// The message that the settings file at path is too large to be used: it was not read, the
+// program runs with the defaults, and the file is left as it is.
+std::string SettingsTooLargeMessage(pages::PageLanguage language, const std::string& path);
 
 }  // namespace app

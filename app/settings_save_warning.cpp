@@ -4,12 +4,13 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include <wx/msgdlg.h>
 
 #include "app/main_dialog.h"
 #include "app/main_dialog_texts.h"
-#include "pages/page_texts.h"
+#include "platform/ini_file.h"
 #include "platform/profile_settings.h"
 
 namespace app {
@@ -40,24 +41,41 @@ SettingsSaveWarning::SettingsSaveWarning() {
 
 SettingsSaveWarning::~SettingsSaveWarning() { platform::SetProfileWriteFailureHandler(nullptr); }
 
-void SettingsSaveWarning::SetMainWindow(Vezazivedov_sys_testDlg* window) { mainWindow_ = window; }
+void SettingsSaveWarning::SetMainWindow(Vezazivedov_sys_testDlg* window) {
+  mainWindow_ = window;
+  // The window has read its settings: each one its default when the file is too large to read.
+  // Its writes will be refused as well, and this one message tells of both.
+  if (window != nullptr &&
+      platform::ReadRegularFile(platform::kSettingsFile, platform::kProfileFileMaxBytes).status ==
+          platform::FileReadStatus::kTooLarge) {
+    TellOnce([path = AbsolutePath(platform::kSettingsFile)](pages::PageLanguage language) {
+      return SettingsTooLargeMessage(language, path);
+    });
+  }
+}
 
 void SettingsSaveWarning::OnWriteFailed(const std::string& file,
                                         const platform::WriteError& error) {
-  if (!IsSettingsFile(file) || told_.exchange(true)) return;
-  // Never in the middle of what wrote (a timer tick, a hot key, a move of the monitor): the
-  // box opens once that has returned to the event loop. This object's pending call goes with it.
-  CallAfter([this, path = AbsolutePath(file), error] { Show(path, error); });
+  if (!IsSettingsFile(file)) return;
+  TellOnce([path = AbsolutePath(file), error](pages::PageLanguage language) {
+    return SettingsNotSavedMessage(language, path, error);
+  });
 }
 
-void SettingsSaveWarning::Show(const std::string& path, const platform::WriteError& error) {
+void SettingsSaveWarning::TellOnce(std::function<std::string(pages::PageLanguage)> message) {
+  if (told_.exchange(true)) return;
+  // Never in the middle of what wrote (a timer tick, a hot key, a move of the monitor): the
+  // box opens once that has returned to the event loop. This object's pending call goes with it.
+  CallAfter([this, message = std::move(message)] { Show(message); });
+}
+
+void SettingsSaveWarning::Show(const std::function<std::string(pages::PageLanguage)>& message) {
   const Vezazivedov_sys_testDlg* window = mainWindow_.get();
   if (window == nullptr || window->Ending()) return;
   // No parent: the toolkit puts the box over the active window, the assignment dialog when that
   // is open, and shows it on its own when the main window is in the tray.
-  wxMessageDialog box(
-      nullptr, wxString::FromUTF8(SettingsNotSavedMessage(window->ShownLanguage(), path, error)),
-      pages::kQuestionCaption, wxOK | wxICON_WARNING);
+  wxMessageDialog box(nullptr, wxString::FromUTF8(message(window->ShownLanguage())),
+                      pages::kQuestionCaption, wxOK | wxICON_WARNING);
   box.ShowModal();
 }
 

@@ -1,13 +1,17 @@
 // The message that the settings cannot be saved: the first write of the settings file that
 // fails in a run of the program says why, once; later ones say nothing until the next start.
+// A settings file too large to be read is told instead, as the main window is given, and its
+// refused writes then say nothing more.
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <string>
 
 #include <wx/event.h>
 #include <wx/weakref.h>
 
+#include "pages/page_texts.h"
 #include "platform/whole_file.h"
 
 namespace app {
@@ -28,7 +32,9 @@ class SettingsSaveWarning : private wxEvtHandler {
 
  private:
   void OnWriteFailed(const std::string& file, const platform::WriteError& error);
-  void Show(const std::string& path, const platform::WriteError& error);
+  // Shows the message in the language showing, unless it was already shown in this run.
+  void TellOnce(std::function<std::string(pages::PageLanguage)> message);
+  void Show(const std::function<std::string(pages::PageLanguage)>& message);
 
   std::atomic<bool> told_{false};
   wxWeakRef<Vezazivedov_sys_testDlg> mainWindow_;

@@ -11,6 +11,7 @@
 #include <wx/msgdlg.h>
 #include <wx/stdpaths.h>
 
+#include "platform/display_text.h"
 #include "platform/whole_file.h"
 
 namespace chart {
@@ -32,8 +33,9 @@ wxString ChartOutputUi::AskSavePath(wxWindow* parent, const ChartSaveDialogSpec&
     chosen.SetExt(spec.defaultExtension);
     const wxString caption = wxTheApp ? wxTheApp->GetAppDisplayName() : wxString();
     if (!chosen.FileExists() ||
-        wxMessageBox(chosen.GetFullName() + " already exists.\nDo you want to replace it?", caption,
-                     wxYES_NO | wxICON_EXCLAMATION, &dialog) == wxYES) {
+        wxMessageBox(
+            PathForMessage(chosen.GetFullName()) + " already exists.\nDo you want to replace it?",
+            caption, wxYES_NO | wxICON_EXCLAMATION, &dialog) == wxYES) {
       return chosen.GetFullPath();
     }
     dialog.SetFilename(chosen.GetFullName());
@@ -74,6 +76,10 @@ wxString ChartOutputFolder(const wxString& leaf) {
 bool WriteFileWhole(const wxString& path, const void* data, std::size_t size) {
   return platform::ReplaceFileContents(std::string(path.fn_str()),
                                        std::string_view(static_cast<const char*>(data), size));
+}
+
+wxString PathForMessage(const wxString& path) {
+  return wxString::FromUTF8(platform::DisplayText(std::string(path.fn_str())));
 }
 
 }  // namespace chart

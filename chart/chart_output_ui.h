@@ -52,4 +52,9 @@ wxString ChartOutputFolder(const wxString& leaf);
 // read-only file is refused). False, with path untouched and no file left, on any failure.
 bool WriteFileWhole(const wxString& path, const void* data, std::size_t size);
 
+// A path or file name as a message shows it: bytes of the name that are not text in the
+// locale's encoding are written "\xNN" (platform/display_text.h), where wx would carry them as
+// private characters that show as boxes.
+wxString PathForMessage(const wxString& path);
+
 }  // namespace chart

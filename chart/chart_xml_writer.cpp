@@ -102,7 +102,7 @@ std::int32_t WriteChartsXml(const wxString& path, const ChartContainerCore& sour
   BuildChartsXmlDocument(nodes, doc);
   const std::string text = ChartsXmlText(doc);
   if (text.empty() || !WriteFileWhole(path, text.data(), text.size())) {
-    ui.ShowError(parent, wxString(L"Save Failed\nCan't write the file\n") + path);
+    ui.ShowError(parent, wxString(L"Save Failed\nCan't write the file\n") + PathForMessage(path));
     return kChartXmlNotSaved;
   }
   return kChartXmlBuilt;

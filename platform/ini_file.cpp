@@ -48,6 +48,7 @@ bool ReplaceFile(const std::string& target, std::string_view bytes) {
 // Why a file that exists could not be read before its rewrite.
 WriteFailure FailureOfUnreadable(const std::string& file, const FileContents& old) {
   if (old.status == FileReadStatus::kNotRegular) return WriteFailure::kNotRegularFile;
+  if (old.status == FileReadStatus::kTooLarge) return WriteFailure::kTooLarge;
   struct stat status {};
   if (old.error == EACCES && ::stat(file.c_str(), &status) == 0 && status.st_uid != ::getuid()) {
     return WriteFailure::kNotOwner;
@@ -112,11 +113,14 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
     NoteWriteFailure(WriteFailure::kOther, EINVAL);
     return false;
   }
-  const FileContents old = ReadRegularFile(file);
+  const FileContents old = ReadRegularFile(file, kProfileFileMaxBytes);
   // A file that exists but cannot be read must not be replaced by one holding only this key;
   // nor is anything but a regular file ever replaced.
   if (old.status != FileReadStatus::kRead && old.status != FileReadStatus::kMissing) {
-    NoteWriteFailure(FailureOfUnreadable(file, old), old.error != 0 ? old.error : EINVAL);
+    const WriteFailure failure = FailureOfUnreadable(file, old);
+    int error = old.error;
+    if (error == 0) error = failure == WriteFailure::kTooLarge ? EFBIG : EINVAL;
+    NoteWriteFailure(failure, error);
     return false;
   }
   const bool existed = old.status == FileReadStatus::kRead;
@@ -131,6 +135,11 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
   if (existed && *encoded == old.bytes) {
     NoteWriteFailure(WriteFailure::kNone, 0);
     return true;
+  }
+  // The next read would take the file for missing and every setting in it for its default.
+  if (encoded->size() > kProfileFileMaxBytes) {
+    NoteWriteFailure(WriteFailure::kTooLarge, EFBIG);
+    return false;
   }
   return ReplaceFile(file, *encoded);
 }

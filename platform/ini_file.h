@@ -13,7 +13,8 @@
 //
 // Only regular files (or symbolic links to them) are read or written; anything else at the
 // path reads as missing and cannot be written, and nothing waits on it. A file that may not be
-// written (see whole_file.h) is left as it is and the write fails.
+// written (see whole_file.h) is left as it is and the write fails. So is a file larger than
+// kProfileFileMaxBytes, which also reads as missing.
 #pragma once
 
 #include <cstddef>
@@ -30,11 +31,18 @@ namespace ini {
 class IniIndex;
 }
 
+// The largest file read or written. Every read and every key write takes the whole file, and a
+// start reads the settings file a hundred times over, so a corrupted file of gigabytes would
+// stop the program. A settings file holds about a hundred short lines, a few kilobytes; a
+// backup holds fewer. 1 MiB leaves hundreds of times that for comments and other sections,
+// and a file of that size still starts in moments.
+inline constexpr std::size_t kProfileFileMaxBytes = std::size_t{1} << 20;
+
 // One reading of a whole file for many lookups, with the rules of the functions below. For a
-// file of the user's choice, maxBytes keeps an oversized one from being read at all.
+// file of the user's choice, a smaller maxBytes keeps an oversized one from being read at all.
 class ProfileFile {
  public:
-  explicit ProfileFile(const std::string& file, std::size_t maxBytes = kNoFileSizeLimit);
+  explicit ProfileFile(const std::string& file, std::size_t maxBytes = kProfileFileMaxBytes);
   ~ProfileFile();
   ProfileFile(const ProfileFile&) = delete;
   ProfileFile& operator=(const ProfileFile&) = delete;
@@ -75,7 +83,8 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
 // The file keeps its encoding and line ends; a new file is UTF-8 without BOM with CRLF, and a
 // Windows-1252 file given a character it lacks becomes UTF-16 LE with BOM.
 // Replaces the file atomically, keeping its permissions. Returns false (file unchanged) on any
-// failure, and for what could not be read back: a line break or NUL anywhere, invalid UTF-8,
+// failure, for a file that is or would become larger than kProfileFileMaxBytes, and for what
+// could not be read back: a line break or NUL anywhere, invalid UTF-8,
 // an empty section or key, or a key holding '=' or starting with '[', ';' or '#'.
 bool WritePrivateProfileString(std::string_view section, std::string_view key,
                                std::string_view value, const std::string& file);

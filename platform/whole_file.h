@@ -51,6 +51,7 @@ enum class WriteFailure {
   kFolderNotWritable,  // nothing may be created or renamed in the file's folder
   kDiskFull,           // no space or quota left
   kNotRegularFile,     // a folder, FIFO, socket or device, or a symbolic link to nothing
+  kTooLarge,           // larger than its kind of file may be, or would become so
   kOther,              // anything else; error says what
 };
 

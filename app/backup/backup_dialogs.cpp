@@ -19,14 +19,6 @@ std::optional<std::string> ChooseFile(wxWindow* owner, const wxString& initialNa
   return std::string(dialog.GetPath().fn_str());
 }
 
-// The message as wx shows it: a path in another encoding than UTF-8 still shows, through the
-// file-name conversion.
-wxString MessageText(const std::string& message) {
-  wxString text = wxString::FromUTF8(message);
-  if (text.empty()) text = wxString(message.c_str(), *wxConvFileName);
-  return text;
-}
-
 }  // namespace
 
 std::optional<std::string> ChooseBackupFileToSave(wxWindow* owner) {
@@ -38,7 +30,7 @@ std::optional<std::string> ChooseBackupFileToOpen(wxWindow* owner) {
 }
 
 pages::QuestionAnswer AskBackupQuestion(wxWindow* owner, const std::string& message) {
-  wxMessageDialog box(owner, MessageText(message), pages::kQuestionCaption,
+  wxMessageDialog box(owner, wxString::FromUTF8(message), pages::kQuestionCaption,
                       wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION);
   switch (box.ShowModal()) {
     case wxID_YES: return pages::QuestionAnswer::kYes;
@@ -48,7 +40,8 @@ pages::QuestionAnswer AskBackupQuestion(wxWindow* owner, const std::string& mess
 }
 
 void ShowBackupError(wxWindow* owner, const std::string& message) {
-  wxMessageDialog box(owner, MessageText(message), pages::kQuestionCaption, wxOK | wxICON_ERROR);
+  wxMessageDialog box(owner, wxString::FromUTF8(message), pages::kQuestionCaption,
+                      wxOK | wxICON_ERROR);
   box.ShowModal();
 }
 

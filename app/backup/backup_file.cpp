@@ -144,7 +144,8 @@ class BackupReader {
 };
 
 bool SettingsFileReadable(const std::string& path) {
-  const platform::FileReadStatus status = platform::ReadRegularFile(path).status;
+  const platform::FileReadStatus status =
+      platform::ReadRegularFile(path, platform::kProfileFileMaxBytes).status;
   return status == platform::FileReadStatus::kRead || status == platform::FileReadStatus::kMissing;
 }
 

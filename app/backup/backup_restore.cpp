@@ -3,8 +3,10 @@
 
 #include <filesystem>
 #include <variant>
+#include <vector>
 
 #include "app/backup/backup_file.h"
+#include "platform/display_text.h"
 
 namespace app {
 
@@ -59,12 +61,16 @@ const BackupTexts& TextsFor(pages::PageLanguage language) {
   return language == pages::PageLanguage::kSpanish ? kSpanish : kEnglish;
 }
 
-// The text with %1 .. %4 replaced by the arguments in order.
-std::string Compose(const char* text, std::initializer_list<std::string> arguments) {
+// The text with %1 replaced by the file and %2 .. %4 by the others in order. The file's name
+// may hold any bytes, and the message is UTF-8 all the same.
+std::string Compose(const char* text, const std::string& file,
+                    std::initializer_list<std::string> others = {}) {
+  std::vector<std::string> arguments{platform::DisplayText(file)};
+  arguments.insert(arguments.end(), others);
   std::string out;
   for (const char* c = text; *c != '\0'; ++c) {
     if (*c == '%' && c[1] >= '1' && c[1] < '1' + static_cast<int>(arguments.size())) {
-      out += arguments.begin()[c[1] - '1'];
+      out += arguments[static_cast<std::size_t>(c[1] - '1')];
       ++c;
     } else {
       out += *c;
@@ -81,12 +87,12 @@ bool SameFile(const std::string& a, const std::string& b) {
 std::string ReadErrorMessage(const BackupTexts& texts, const std::string& path,
                              const BackupReadError& error) {
   switch (error.failure) {
-    case BackupReadFailure::kUnreadable: return Compose(texts.unreadable, {path});
-    case BackupReadFailure::kTooLarge: return Compose(texts.tooLarge, {path});
-    case BackupReadFailure::kNotABackup: return Compose(texts.notABackup, {path});
+    case BackupReadFailure::kUnreadable: return Compose(texts.unreadable, path);
+    case BackupReadFailure::kTooLarge: return Compose(texts.tooLarge, path);
+    case BackupReadFailure::kNotABackup: return Compose(texts.notABackup, path);
     case BackupReadFailure::kBadValue: break;
   }
-  return Compose(texts.badValue, {path, error.section, error.key, error.text});
+  return Compose(texts.badValue, path, {error.section, error.key, error.text});
 }
 
 // "[THROTTLE_1] band_60, band_70" or "[THROTTLE_2] the whole section", one line each.
@@ -117,17 +123,17 @@ void BackupRestore::OnBackupPresets() {
   const BackupTexts& texts = TextsFor(host_.Language());
   // Replacing the settings file with a backup would lose every other setting in it.
   if (SameFile(*path, host_.SettingsFile())) {
-    host_.ShowBackupError(Compose(texts.settingsFileChosen, {*path}));
+    host_.ShowBackupError(Compose(texts.settingsFileChosen, *path));
     return;
   }
   const std::optional<BackupContents> contents =
       CollectBackup(host_.SettingsFile(), host_.CurrentThrottlePreset(), host_.Presence(),
                     host_.BrakePage().Settings(), host_.ClutchPage().Settings());
   if (!contents) {
-    host_.ShowBackupError(Compose(texts.settingsUnreadable, {host_.SettingsFile()}));
+    host_.ShowBackupError(Compose(texts.settingsUnreadable, host_.SettingsFile()));
     return;
   }
-  if (!WriteBackupFile(*contents, *path)) host_.ShowBackupError(Compose(texts.notSaved, {*path}));
+  if (!WriteBackupFile(*contents, *path)) host_.ShowBackupError(Compose(texts.notSaved, *path));
 }
 
 void BackupRestore::OnRestorePresets() {
@@ -144,12 +150,12 @@ void BackupRestore::OnRestorePresets() {
   const RestoredBackup& backup = std::get<RestoredBackup>(read);
   // A truncated or hand-made file is restored only when the user says so.
   if (!backup.gaps.empty() &&
-      host_.AskRestoreIncomplete(Compose(texts.incomplete, {*path, GapList(texts, backup.gaps)})) !=
+      host_.AskRestoreIncomplete(Compose(texts.incomplete, *path, {GapList(texts, backup.gaps)})) !=
           pages::QuestionAnswer::kYes) {
     return;
   }
   if (!WriteRestoredSettings(backup, host_.SettingsFile())) {
-    host_.ShowBackupError(Compose(texts.settingsNotWritten, {host_.SettingsFile()}));
+    host_.ShowBackupError(Compose(texts.settingsNotWritten, host_.SettingsFile()));
     return;
   }
 

@@ -1,6 +1,7 @@
 // Staged replacement of a file: write a copy, then rename it over the original.
 #include "app/backup/staged_file.h"
 
+#include "platform/ini_file.h"
 #include "platform/whole_file.h"
 
 namespace app {
@@ -15,7 +16,8 @@ const std::string& StagedFile::Path() const { return replacement_->TemporaryPath
 std::unique_ptr<StagedFile> StagedFile::Begin(const std::string& target, Start start) {
   std::string bytes;
   if (start == Start::kCopyOfTarget) {
-    platform::FileContents old = platform::ReadRegularFile(target);
+    // It is written key by key through the INI module, which takes no larger file.
+    platform::FileContents old = platform::ReadRegularFile(target, platform::kProfileFileMaxBytes);
     if (old.status == platform::FileReadStatus::kRead) {
       bytes = std::move(old.bytes);
     } else if (old.status != platform::FileReadStatus::kMissing) {

@@ -188,6 +188,86 @@ def send_close_request(window):
     x11.XCloseDisplay(display)
 
 
+# ---- Reading the primary selection, as a paste would ----
+
+class XSelectionEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("requestor", ctypes.c_ulong),
+                ("selection", ctypes.c_ulong), ("target", ctypes.c_ulong),
+                ("property", ctypes.c_ulong), ("time", ctypes.c_ulong)]
+
+
+class XSelectionUnion(ctypes.Union):
+    _fields_ = [("type", ctypes.c_int), ("xselection", XSelectionEvent),
+                ("pad", ctypes.c_long * 24)]
+
+
+def primary_selection(timeout=3):
+    """The text selected anywhere on the display (UTF-8 bytes), or None when nothing is."""
+    x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XCreateSimpleWindow.restype = ctypes.c_ulong
+    x11.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_int] * 4 + [
+        ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
+    x11.XConvertSelection.argtypes = [ctypes.c_void_p] + [ctypes.c_ulong] * 5
+    x11.XPending.argtypes = [ctypes.c_void_p]
+    x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(XSelectionUnion)]
+    x11.XGetWindowProperty.argtypes = [
+        ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long,
+        ctypes.c_int, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+        ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong),
+        ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    check(display, "cannot open the display")
+    try:
+        window = x11.XCreateSimpleWindow(display, x11.XDefaultRootWindow(display), 0, 0, 1, 1,
+                                         0, 0, 0)
+        into = x11.XInternAtom(display, b"ORVO_E2E_SELECTION", 0)
+        x11.XConvertSelection(display, x11.XInternAtom(display, b"PRIMARY", 0),
+                              x11.XInternAtom(display, b"UTF8_STRING", 0), into, window, 0)
+        event = XSelectionUnion()
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            if not x11.XPending(display):
+                time.sleep(0.02)
+                continue
+            x11.XNextEvent(display, ctypes.byref(event))
+            if event.type != 31:  # SelectionNotify
+                continue
+            if not event.xselection.property:
+                return None
+            kind, size, count, rest = (ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(),
+                                       ctypes.c_ulong())
+            data = ctypes.c_void_p()
+            x11.XGetWindowProperty(display, window, into, 0, 1 << 20, 1, 0, ctypes.byref(kind),
+                                   ctypes.byref(size), ctypes.byref(count), ctypes.byref(rest),
+                                   ctypes.byref(data))
+            text = ctypes.string_at(data, count.value)
+            x11.XFree(data)
+            return text
+        return None
+    finally:
+        x11.XCloseDisplay(display)
+
+
+def message_box_text(box, start):
+    """What a message box says, as a person would copy it: Tab takes the keyboard to its text,
+    which selects all of it. start (bytes) tells the box's text from what was selected before."""
+    focus(box)
+    key("Tab")
+
+    def selected():
+        text = primary_selection()
+        return text if text and text.startswith(start) else None
+    return wait_for(selected, 3, "the box's text selected")
+
+
 # ---- The program and the simulation ----
 
 def private_environment(ctx, run_dir, runtime="runtime"):
@@ -208,12 +288,13 @@ class Program:
     runtime the name of its XDG_RUNTIME_DIR in the case's folder."""
 
     def __init__(self, ctx, workdir, controller="0.3", values="still:32768,16384,0",
-                 simulated=True, through=(), runtime="runtime"):
+                 simulated=True, through=(), runtime="runtime", environment=None):
         self.ctx = ctx
         self.workdir = workdir
         self.runtime = runtime
         run_dir = ctx.run_dir()
         env = private_environment(ctx, run_dir, runtime)
+        env.update(environment or {})
         env["ORVO_SIM_CONTROLLER"] = controller
         env["ORVO_SIM_VALUES"] = values
         env["ORVO_SIM_LOG"] = os.path.join(workdir, "sim.log")
@@ -912,6 +993,93 @@ def case_settings_not_saved(ctx, workdir):
         check(not find_windows(p.pid, "^Orvo Pedals$"), where + "no second box")
         check(describe(settings) == before, where + "presets.ini as it was: " + describe(settings))
         p.stop()
+
+
+def settings_box(p, what):
+    return wait_for(lambda: find_windows(p.pid, "^Orvo Pedals$"), 5, what)[0]
+
+
+def close_settings_box(p, box, what):
+    focus(box)
+    key("Return")
+    wait_for(lambda: not find_windows(p.pid, "^Orvo Pedals$"), 3, what)
+
+
+def case_settings_not_saved_foreign_folder(ctx, workdir):
+    """In a working folder whose name is Latin-1 bytes, with the program in the "C" locale and
+    in a Latin-1 one, the settings-not-saved box names the file (the byte written out, or read
+    as Latin-1) and says why; it is never empty."""
+    variants = [("C", {"LANG": "C", "LC_ALL": "C"}, "caf\\xE9")]
+    locales = os.path.join(ctx.case_folder, "locales")
+    latin1 = os.path.join(locales, "es_ES.ISO-8859-1")
+    os.makedirs(locales)
+    subprocess.run(["localedef", "-i", "es_ES", "-f", "ISO-8859-1", latin1], capture_output=True)
+    if os.path.isdir(latin1):  # localedef may warn and still have built it
+        variants.append(("Latin-1", {"LANG": "es_ES.ISO-8859-1", "LC_ALL": "es_ES.ISO-8859-1",
+                                     "LOCPATH": locales}, "café"))
+    for name, environment, shown in variants:
+        where = name + ": "
+        parent = os.path.join(ctx.case_folder, name)
+        folder = os.path.join(parent, os.fsdecode(b"caf\xe9"))
+        os.makedirs(folder)
+        shutil.copy(ctx.beep, os.path.join(folder, "beep.mp3"))
+        os.mkdir(os.path.join(folder, "presets.ini"))
+        p = ctx.start(folder, environment=environment)
+        p.wait_main_window()
+        click(p.window, *PAGE_PRESET_B)  # selecting a preset saves it
+        box = settings_box(p, where + "the settings-not-saved box")
+        text = message_box_text(box, b"No se pueden guardar")
+        grab(box, ctx.shot("settings-not-saved-folder-%s.png" % name))  # drawn: its text selected
+        expected = ("No se pueden guardar los ajustes en el archivo\n%s/%s/presets.ini\nNo es un "
+                    "archivo normal.\n\nLos cambios no se conservarán hasta que esto se corrija."
+                    % (parent, shown))
+        check(text == expected.encode(), where + "the box says %r" % text)
+        close_settings_box(p, box, where + "the box to close")
+        p.stop()
+
+
+def case_settings_too_large(ctx, workdir):
+    """A presets.ini of gigabytes (sparse: it takes no disk space) is not read: the program
+    starts with the defaults, says once why, and leaves the file as it was."""
+    settings = os.path.join(workdir, "presets.ini")
+    head = b"[CNF]\r\npreset=2\r\n"
+    with open(settings, "wb") as f:
+        f.write(head)
+        f.truncate(3 << 30)
+    before = os.stat(settings)
+    p = ctx.start(workdir)
+    p.wait_main_window()
+    box = settings_box(p, "the box that says why")
+    text = message_box_text(box, b"No se puede usar")
+    grab(box, ctx.shot("settings-too-large.png"))  # drawn: its text selected
+    expected = ("No se puede usar el archivo de ajustes\n%s\nOcupa más de 1 MiB, así que no se ha "
+                "leído y no se cambiará.\n\nEl programa empieza con los ajustes por defecto y los "
+                "cambios no se conservarán hasta que esto se corrija." % settings)
+    check(text == expected.encode(), "the box says %r" % text)
+    close_settings_box(p, box, "the box to close")
+    connect(p)
+
+    # Send Config stores the preset in presets.ini, which is refused without a word.
+    count = len(p.log_lines())
+    click_centre(p.window, SEND)
+    wait_for(lambda: len(p.log_lines()) >= count + 2, 3, "Send Config's reports")
+    # A box that was going to come has come by the time a question asked later has been
+    # answered: Get Config with unsent changes asks, and only its Yes applies live.
+    p.make_dirty()
+    count = len(p.log_lines())
+    click_centre(p.window, GET)
+    p.answer("Yes")
+    wait_for(lambda: len(p.log_lines()) >= count + 2, 3, "Get Config's live apply")
+    check(not find_windows(p.pid, "^Orvo Pedals$"), "no second box")
+    after = os.stat(settings)
+    check((after.st_ino, after.st_size, after.st_blocks, after.st_mtime_ns) ==
+          (before.st_ino, before.st_size, before.st_blocks, before.st_mtime_ns),
+          "presets.ini as it was")
+    with open(settings, "rb") as f:
+        check(f.read(len(head)) == head, "presets.ini begins as it did")
+    check(sorted(os.listdir(workdir)) == ["beep.mp3", "presets.ini", "sim.log"],
+          "nothing else in the folder: %s" % os.listdir(workdir))
+    p.stop()
 
 
 def case_backup_restore(ctx, workdir):

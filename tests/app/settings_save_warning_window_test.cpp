@@ -2,6 +2,7 @@
 // that saves says so once, naming the file and why in the language showing; later edits say
 // nothing, and the file stays as it was. A refused restore keeps to its own message.
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -25,6 +26,7 @@
 #include "pages/throttle_presets.h"
 #include "platform/ini_write_hook.h"
 #include "platform/profile_settings.h"
+#include "tests/support/scoped_locale.h"
 #include "tests/support/window_test.h"
 
 using namespace pages;
@@ -180,6 +182,95 @@ INSTANTIATE_TEST_SUITE_P(
                                 },
                                 platform::WriteFailure::kNotRegularFile, PageLanguage::kSpanish}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The working folder named in Latin-1, with the program in the "C" locale or in a Latin-1 one:
+// the box still names the file (its undecodable byte written out, or read as Latin-1) and says
+// why, in the system's words when they are the reason.
+struct ForeignFolderCase {
+  const char* name;
+  bool latin1Locale;
+  std::function<void(const fs::path& settings)> make;
+  const char* shownFolder;  // the folder's name as the box shows it
+  const char* reason;       // nullptr: the system's words for ELOOP, in Spanish
+};
+void PrintTo(const ForeignFolderCase& c, std::ostream* os) { *os << c.name; }
+
+class SettingsSaveWarningForeignFolderTest : public SettingsSaveWarningTest,
+                                             public testing::WithParamInterface<ForeignFolderCase> {
+};
+
+TEST_P(SettingsSaveWarningForeignFolderTest, TheBoxNamesTheFileAndWhy) {
+  const ForeignFolderCase& c = GetParam();
+  const fs::path folder = directory_.Path() / "caf\xE9";
+  ASSERT_TRUE(fs::create_directory(folder));
+  fs::current_path(folder);  // the fixture's folder puts back the test's own at the end
+  c.make(folder / "presets.ini");
+  std::optional<test_support::Latin1Locale> locale;
+  if (c.latin1Locale) {
+    locale.emplace(directory_.Path().string());
+    if (!locale->active()) GTEST_SKIP() << "no Latin-1 locale can be had here";
+  }
+  if (c.reason == nullptr &&
+      std::string(std::strerror(ELOOP)) == "Too many levels of symbolic links") {
+    GTEST_SKIP() << "the system's error texts are not translated here";
+  }
+  const std::string reason = c.reason ? c.reason : "Demasiados niveles de enlaces simbólicos";
+  Open(1);
+
+  ModalDriver driver(kQuestionCaption, std::string("settings_not_saved_") + c.name,
+                     {[] { Keys("Return"); }});
+  SelectPresetWithAClick(CPedalsConfig2Dlg::kPresetBId, 1);
+  ASSERT_TRUE(PumpUntil([&] { return driver.Done(); }));
+  ASSERT_EQ(log_->boxes.size(), 1u);
+  EXPECT_EQ(log_->boxes[0].message.utf8_string(),
+            "No se pueden guardar los ajustes en el archivo\n" + directory_.Path().string() + "/" +
+                c.shownFolder + "/presets.ini\n" + reason +
+                ".\n\nLos cambios no se conservarán hasta que esto se corrija.");
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, SettingsSaveWarningForeignFolderTest,
+                         testing::Values(ForeignFolderCase{"Latin1FolderName", false,
+                                                           [](const fs::path& settings) {
+                                                             fs::create_directory(settings);
+                                                           },
+                                                           "caf\\xE9", "No es un archivo normal"},
+                                         ForeignFolderCase{"Latin1FolderNameInALatin1Locale", true,
+                                                           [](const fs::path& settings) {
+                                                             fs::create_symlink(settings.filename(),
+                                                                                settings);
+                                                           },
+                                                           "café", nullptr}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A settings file of gigabytes (sparse: no disk space) is not read: the window opens at once
+// with the defaults, one box says why, later saves say nothing, and the file stays as it was.
+TEST_F(SettingsSaveWarningTest, AFileOfGigabytesIsToldOnceAtStartAndLeftAsItWas) {
+  const std::string head = "[CNF]\r\npreset=2\r\n";
+  std::ofstream(Settings(), std::ios::binary) << head;
+  const std::uintmax_t size = std::uintmax_t{3} << 30;
+  fs::resize_file(Settings(), size);
+
+  ModalDriver driver(kQuestionCaption, "settings_too_large", {[] { Keys("Return"); }});
+  Open(1);
+  ASSERT_TRUE(PumpUntil([&] { return driver.Done(); }));
+  ASSERT_EQ(log_->boxes.size(), 1u);
+  EXPECT_EQ(log_->boxes[0].message.utf8_string(),
+            "No se puede usar el archivo de ajustes\n" + SettingsPath() +
+                "\nOcupa más de 1 MiB, así que no se ha leído y no se cambiará.\n\nEl programa "
+                "empieza con los ajustes por defecto y los cambios no se conservarán hasta que "
+                "esto se corrija.");
+  EXPECT_EQ(Page().CurrentPreset(), 0);
+
+  SelectPresetWithAClick(CPedalsConfig2Dlg::kPresetBId, 1);
+  SelectPresetWithAClick(CPedalsConfig2Dlg::kPresetCId, 2);
+  EXPECT_EQ(log_->boxes.size(), 1u);
+  EXPECT_EQ(fs::file_size(Settings()), size);
+  std::string start(head.size(), '\0');
+  std::ifstream(Settings(), std::ios::binary)
+      .read(start.data(), static_cast<std::streamsize>(start.size()));
+  EXPECT_EQ(start, head);
+  EXPECT_EQ(std::distance(fs::directory_iterator(directory_.Path()), {}), 1);
+}
 
 // A save that fails as the program ends (say, a hot key's just before Exit) shows nothing: the
 // box would open over windows that are going.

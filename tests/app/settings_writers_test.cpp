@@ -21,6 +21,7 @@
 #include "pages/throttle_presets.h"
 #include "platform/ini_write_hook.h"
 #include "platform/profile_settings.h"
+#include "tests/support/scoped_locale.h"
 
 using namespace app;
 using namespace pages;
@@ -148,11 +149,49 @@ TEST(SettingsNotSavedMessage, NamesTheFileAndWhyInTheLanguageShowing) {
     std::set<std::string> messages;
     for (const WriteFailure failure :
          {WriteFailure::kReadOnly, WriteFailure::kNotOwner, WriteFailure::kFolderNotWritable,
-          WriteFailure::kDiskFull, WriteFailure::kNotRegularFile, WriteFailure::kOther}) {
+          WriteFailure::kDiskFull, WriteFailure::kNotRegularFile, WriteFailure::kTooLarge,
+          WriteFailure::kOther}) {
       messages.insert(SettingsNotSavedMessage(language, "f", {failure, EIO}));
     }
-    EXPECT_EQ(messages.size(), 6u);
+    EXPECT_EQ(messages.size(), 7u);
   }
+}
+
+TEST(SettingsNotSavedMessage, ATooLargeFileIsNamedWithWhyItIsNotUsed) {
+  EXPECT_EQ(SettingsTooLargeMessage(PageLanguage::kSpanish, "/home/ana/presets.ini"),
+            "No se puede usar el archivo de ajustes\n/home/ana/presets.ini\nOcupa más de 1 MiB, "
+            "así que no se ha leído y no se cambiará.\n\nEl programa empieza con los ajustes por "
+            "defecto y los cambios no se conservarán hasta que esto se corrija.");
+  EXPECT_EQ(SettingsTooLargeMessage(PageLanguage::kEnglish, "/home/ana/presets.ini"),
+            "The settings file cannot be used\n/home/ana/presets.ini\nIt is larger than 1 MiB, "
+            "so it was not read and will not be changed.\n\nThe program starts with the default "
+            "settings, and changes will not be kept until this is put right.");
+}
+
+// A folder named in Latin-1 and the system's words in the locale's encoding: the message is
+// still UTF-8, which is all the toolkit shows, with the path's undecodable byte written out.
+TEST(SettingsNotSavedMessage, IsUtf8WhateverBytesThePathAndTheSystemsWordsHold) {
+  const std::string path = "/home/ana/caf\xE9/presets.ini";
+  EXPECT_EQ(
+      SettingsNotSavedMessage(PageLanguage::kEnglish, path, {WriteFailure::kReadOnly, EACCES}),
+      "The settings cannot be saved to the file\n/home/ana/caf\\xE9/presets.ini\nIt is "
+      "read-only.\n\nChanges will not be kept until this is put right.");
+
+  const TempFolder scratch;
+  const test_support::Latin1Locale locale(scratch.Path().string());
+  if (!locale.active()) GTEST_SKIP() << "no Latin-1 locale can be had here";
+  const std::string message =
+      SettingsNotSavedMessage(PageLanguage::kSpanish, path, {WriteFailure::kOther, ELOOP});
+  EXPECT_TRUE(message.starts_with(
+      "No se pueden guardar los ajustes en el archivo\n/home/ana/café/presets.ini\n"))
+      << message;
+  if (std::string(std::strerror(ELOOP)) == "Too many levels of symbolic links") {
+    GTEST_SKIP() << "the system's error texts are not translated here";
+  }
+  EXPECT_TRUE(
+      message.ends_with("\nDemasiados niveles de enlaces simbólicos.\n\nLos cambios no "
+                        "se conservarán hasta que esto se corrija."))
+      << message;
 }
 
 }  // namespace

@@ -169,5 +169,18 @@ TEST_F(ChartXmlWindowTest, AnUnwritableFileIsReportedInAnErrorBox) {
   EXPECT_TRUE(folder_.Entries().empty());
 }
 
+// A folder named in Latin-1, as the file chooser hands over its path: the message names the
+// file with the byte that is no text written out, not as a character that shows as a box.
+TEST_F(ChartXmlWindowTest, AFileInAFolderWhoseNameIsNotUtf8IsNamedInTheMessage) {
+  AddSeries(*chart_, L"A", {{0, 0}, {10, 10}});
+  const std::string missing = folder_.File("caf\xE9/clutch.xml");
+  RecordingUi ui;
+  EXPECT_EQ(SaveChartsDialog(*chart_, wxString(missing.c_str(), *wxConvFileName), false, ui),
+            kChartXmlNotSaved);
+  ASSERT_EQ(ui.errors.size(), 1u);
+  EXPECT_EQ(ui.errors[0].utf8_string(),
+            "Save Failed\nCan't write the file\n" + folder_.File("caf\\xE9/clutch.xml"));
+}
+
 }  // namespace
 }  // namespace chart

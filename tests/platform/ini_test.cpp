@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
@@ -378,6 +379,11 @@ const WriteCase kWriteCases[] = {
     {"key_before_any_section_untouched", "top=1\n[S]\n", "S", "top", "2", "top=1\n[S]\ntop=2\n"},
     {"padded_value_quoted", "[S]\n", "S", "k", " padded ", "[S]\nk=\" padded \"\n"},
     {"quoted_looking_value_quoted", "[S]\n", "S", "k", "'q'", "[S]\nk=\"'q'\"\n"},
+    {"padded_value_over_existing_key_quoted", "[S]\nk=1\nx=2\n", "S", "k", " padded ",
+     "[S]\nk=\" padded \"\nx=2\n"},
+    {"quoted_value_over_existing_key_quoted", "[S]\nK = 'old'\n", "S", "k", "\"q\"",
+     "[S]\nK = \"\"q\"\"\n"},
+    {"padded_value_over_bare_key_quoted", "[S]\nk\n", "S", "k", "\tv ", "[S]\nk=\"\tv \"\n"},
     {"empty_value", "[S]\nk=1\n", "S", "k", "", "[S]\nk=\n"},
     {"section_name_with_bracket", "[S]\n", "a]b", "k", "1", "[S]\n[a]b]\nk=1\n"},
     {"lone_cr_endings", "[S]\rk=1\r", "S", "j", "2", "[S]\rk=1\rj=2\r"},
@@ -593,6 +599,65 @@ TEST_F(IniAtomic, NextWriteRemovesLeftoversOfEndedWrites) {
   std::sort(entries.begin(), entries.end());
   EXPECT_EQ(entries, kept);
   EXPECT_EQ(ReadBytes(file), "[S]\nk=2\n");
+}
+
+// ---------------------------------------------------------------------------------------
+// The size limit: every read and every write takes the whole file.
+
+using IniSizeLimit = TempDir;
+
+// Gigabytes (a corrupted file) read as missing at once and are never written over. The file is
+// sparse: it takes no disk space.
+TEST_F(IniSizeLimit, AFileOfGigabytesIsNeitherReadNorWritten) {
+  const std::string file = PathOf("presets.ini");
+  const std::string head = "[CNF]\r\npreset=2\r\n";
+  WriteBytes(file, head);
+  ASSERT_EQ(truncate(file.c_str(), off_t{3} << 30), 0);
+  struct stat before {};
+  ASSERT_EQ(stat(file.c_str(), &before), 0);
+
+  EXPECT_EQ(GetPrivateProfileInt("CNF", "preset", kIntDefault, file), kIntDefault);
+  EXPECT_EQ(GetPrivateProfileString("CNF", "preset", kStringDefault, 256, file), kStringDefault);
+  EXPECT_EQ(platform::ProfileFile(file).Status(), platform::FileReadStatus::kTooLarge);
+  EXPECT_FALSE(WritePrivateProfileString("CNF", "preset", "1", file));
+  EXPECT_EQ(platform::LastWriteError().failure, platform::WriteFailure::kTooLarge);
+  EXPECT_EQ(platform::LastWriteError().error, EFBIG);
+
+  struct stat after {};
+  ASSERT_EQ(stat(file.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_size, before.st_size);
+  EXPECT_EQ(after.st_blocks, before.st_blocks);
+  std::string start(head.size(), '\0');
+  std::ifstream(file, std::ios::binary)
+      .read(start.data(), static_cast<std::streamsize>(start.size()));
+  EXPECT_EQ(start, head);
+  EXPECT_EQ(Entries(), std::vector<std::string>{"presets.ini"});
+}
+
+// A file of the limit's size is read and written; a write that would take it past the limit
+// is refused, since the next read would find every setting missing.
+TEST_F(IniSizeLimit, AFileAtTheLimitIsUsedAndNoWriteTakesItPast) {
+  const std::string file = PathOf("presets.ini");
+  const std::string head = "[S]\r\nk=1\r\n; ";
+  const std::string filler(platform::kProfileFileMaxBytes - head.size() - 2, 'x');
+  const std::string atLimit = head + filler + "\r\n";
+  ASSERT_EQ(atLimit.size(), platform::kProfileFileMaxBytes);
+  WriteBytes(file, atLimit);
+
+  EXPECT_EQ(GetPrivateProfileInt("S", "k", kIntDefault, file), 1);
+  ASSERT_TRUE(WritePrivateProfileString("S", "k", "2", file));
+  // Compared whole, not printed: a megabyte would bury the report.
+  const std::string written = "[S]\r\nk=2\r\n; " + filler + "\r\n";
+  EXPECT_TRUE(ReadBytes(file) == written);
+  EXPECT_FALSE(WritePrivateProfileString("S", "k", "22", file));
+  EXPECT_EQ(platform::LastWriteError().failure, platform::WriteFailure::kTooLarge);
+  EXPECT_TRUE(ReadBytes(file) == written);
+
+  WriteBytes(file, atLimit + "x");
+  EXPECT_EQ(GetPrivateProfileInt("S", "k", kIntDefault, file), kIntDefault);
+  EXPECT_FALSE(WritePrivateProfileString("S", "k", "3", file));
+  EXPECT_TRUE(ReadBytes(file) == atLimit + "x");
 }
 
 // ---------------------------------------------------------------------------------------

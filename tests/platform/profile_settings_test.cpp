@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ini_file.h"
+#include "tests/support/scoped_locale.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -213,42 +214,14 @@ TEST_F(ProfileSettings, FailedWriteIsReturnedAndToldToTheHandlerWithItsReason) {
   EXPECT_EQ(told.size(), 2u);
 }
 
-// Switches the whole process to a locale whose decimal separator is a comma, and back.
+// The whole process in a locale whose decimal separator is a comma, and back afterwards.
 // When no such locale is installed it builds de_DE.UTF-8 into the given folder.
-class CommaLocale {
+class CommaLocale : public test_support::ScopedLocale {
  public:
-  explicit CommaLocale(const std::string& scratch) : saved_(std::setlocale(LC_ALL, nullptr)) {
-    if (const char* locPath = std::getenv("LOCPATH")) savedLocPath_ = locPath;
-    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "es_ES.UTF-8"}) {
-      if (TrySet(name)) return;
-    }
-    const std::string command =
-        "localedef -i de_DE -f UTF-8 '" + scratch + "/de_DE.UTF-8' >/dev/null 2>&1";
-    // localedef may warn (non-zero status) and still have built the locale.
-    [[maybe_unused]] const int status = std::system(command.c_str());
-    setenv("LOCPATH", scratch.c_str(), 1);
-    TrySet("de_DE.UTF-8");
+  explicit CommaLocale(const std::string& scratch)
+      : ScopedLocale(scratch, {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "es_ES.UTF-8"}, "de_DE",
+                     "UTF-8", [] { return std::string(std::localeconv()->decimal_point) == ","; }) {
   }
-  ~CommaLocale() {
-    std::setlocale(LC_ALL, saved_.c_str());
-    if (savedLocPath_) {
-      setenv("LOCPATH", savedLocPath_->c_str(), 1);
-    } else {
-      unsetenv("LOCPATH");
-    }
-  }
-  bool active() const { return active_; }
-
- private:
-  bool TrySet(const char* name) {
-    active_ = std::setlocale(LC_ALL, name) != nullptr &&
-              std::string(std::localeconv()->decimal_point) == ",";
-    return active_;
-  }
-
-  std::string saved_;
-  std::optional<std::string> savedLocPath_;
-  bool active_ = false;
 };
 
 TEST_F(ProfileSettings, FloatTextIgnoresProcessLocale) {

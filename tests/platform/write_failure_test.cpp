@@ -49,6 +49,7 @@ const char* NameOf(WriteFailure failure) {
     case WriteFailure::kFolderNotWritable: return "folder not writable";
     case WriteFailure::kDiskFull: return "disk full";
     case WriteFailure::kNotRegularFile: return "not a regular file";
+    case WriteFailure::kTooLarge: return "too large";
     case WriteFailure::kOther: return "other";
   }
   return "?";

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -621,6 +622,29 @@ TEST(BackupFileTest, RestoreCreatesAMissingSettingsFile) {
   ASSERT_EQ(lines.size(), 73u);
   EXPECT_EQ(lines.front(), "PRESET_0 dz_0=0");
   EXPECT_EQ(lines.back(), "BRAKE max_force=85");
+}
+
+// A settings file of gigabytes (sparse here: it takes no disk space) is neither read for a
+// backup nor copied for a restore, and stays as it was.
+TEST(BackupFileTest, ASettingsFileOfGigabytesIsNeitherBackedUpNorRestoredInto) {
+  TempFolder folder;
+  const std::string backup = folder.File("backup.txt");
+  ASSERT_TRUE(WriteBackupFile(BackupContents{}, backup));
+  const std::string head = "[PRESET_0]\r\ndz_0=33\r\n";
+  WriteBytes(folder.Settings(), head);
+  const std::uintmax_t size = std::uintmax_t{3} << 30;
+  std::filesystem::resize_file(folder.Settings(), size);
+  const std::vector<std::string> entries = folder.Entries();
+
+  EXPECT_FALSE(CollectBackup(folder.Settings(), 0, {true, false}, SlowBrake(), WideClutch()));
+  EXPECT_FALSE(WriteRestoredSettings(ReadOk(backup), folder.Settings()));
+
+  EXPECT_EQ(std::filesystem::file_size(folder.Settings()), size);
+  std::string start(head.size(), '\0');
+  std::ifstream(folder.Settings(), std::ios::binary)
+      .read(start.data(), static_cast<std::streamsize>(start.size()));
+  EXPECT_EQ(start, head);
+  EXPECT_EQ(folder.Entries(), entries);
 }
 
 }  // namespace

@@ -551,4 +551,23 @@ TEST_F(BackupRestoreTest, AFileFarLargerThanABackupIsRefusedAtOnce) {
   EXPECT_EQ(ReadBytes(folder_.Settings()), before);
 }
 
+// A folder named in Latin-1 (a name from another system, or from before UTF-8): the messages
+// still name the file, its undecodable byte written out, and stay text the toolkit can show.
+TEST_F(BackupRestoreTest, MessagesNameAFileInAFolderWhoseNameIsNotUtf8) {
+  const std::string folder = folder_.File("caf\xE9");
+  const std::string shown = folder_.File("caf\\xE9");
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+
+  host_->chosenFile = folder + "/missing/backup.txt";
+  BackupRestore(*host_).OnBackupPresets();
+  host_->chosenFile = folder + "/gone.txt";
+  BackupRestore(*host_).OnRestorePresets();
+
+  EXPECT_EQ(
+      host_->errors,
+      (std::vector<std::string>{
+          "No se ha podido guardar la copia de seguridad en\n" + shown + "/missing/backup.txt",
+          "No se ha podido leer el archivo\n" + shown + "/gone.txt\n\nNo se ha cambiado nada."}));
+}
+
 }  // namespace
