@@ -2,14 +2,19 @@
 // the set rate, output reports that change (and store) the controller's configuration.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "tests/hid/mchid_support.h"
 #include "tests/support/temp_folder.h"
@@ -18,6 +23,7 @@ namespace orvo::hid::test {
 namespace {
 
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr int kVendor = 0x0444;
@@ -94,6 +100,16 @@ std::array<std::uint8_t, 50> CustomConfig() {
   }
   config[49] = 0x0F;
   return config;
+}
+
+// Polls condition until it holds or patience runs out. @returns whether it held.
+bool Eventually(const std::function<bool()>& condition, milliseconds patience = kPatience) {
+  const Clock::time_point until = Clock::now() + patience;
+  while (!condition()) {
+    if (Clock::now() >= until) return false;
+    std::this_thread::sleep_for(milliseconds(1));
+  }
+  return true;
 }
 
 std::string ReadFile(const fs::path& path) {
@@ -290,19 +306,46 @@ TEST_F(SimLibraryTest, DefaultScenarioPlugsTheControllerAndMovesTheThrottle) {
 
 class SimRateTest : public SimLibraryTest, public ::testing::WithParamInterface<int> {};
 
+// Reports that can reach the window in a stretch of time although they fell due before it: the
+// 64 the library keeps unread, the 64 late ones the simulation catches up on, and one in the
+// hands of each thread on the way.
+constexpr double kHeldBack = 150;
+
+// A busy machine may delay reports, but never make more of them than fell due. So between any
+// two moments, no more reports may arrive than the rate gives plus those held back. And the test
+// waits, with patience enough for a busy machine, for a stretch in which clearly more came than a
+// rate well below the configured one could give.
 TEST_P(SimRateTest, ReportsArriveAtTheConfiguredRate) {
   const int rate = GetParam();
   setenv("ORVO_SIM_CONTROLLER", "0", 1);
   setenv("ORVO_SIM_RATE", std::to_string(rate).c_str(), 1);
   ConnectController();
-  ASSERT_TRUE(
-      window.WaitFor([](const auto&, const auto& reports) { return !reports.empty(); }, kPatience));
-  const std::size_t first = window.Reports().size();
-  std::this_thread::sleep_for(milliseconds(500));
-  const std::size_t received = window.Reports().size() - first;
-  // Plausibility, not timing: half a second gives about rate / 2.
-  EXPECT_GT(received, static_cast<std::size_t>(rate * 0.3));
-  EXPECT_LT(received, static_cast<std::size_t>(rate * 0.7));
+
+  struct Count {
+    Clock::time_point at;
+    std::size_t reports;
+  };
+  std::vector<Count> counts;
+  double mostBeyondTheRate = 0;
+  bool fastEnough = false;
+  const bool seen = window.WaitFor(
+      [&](const auto&, const auto& reports) {
+        const Count now{Clock::now(), reports.size()};
+        if (!counts.empty() && now.at - counts.back().at < milliseconds(10)) return false;
+        for (const Count& earlier : counts) {
+          const double due = std::chrono::duration<double>(now.at - earlier.at).count() * rate;
+          const double came = static_cast<double>(now.reports - earlier.reports);
+          mostBeyondTheRate = std::max(mostBeyondTheRate, came - due);
+          if (came > 0.6 * due + kHeldBack) fastEnough = true;
+        }
+        counts.push_back(now);
+        // Enough reports that too many would show beyond those held back.
+        return fastEnough && now.reports >= counts.front().reports + 3 * kHeldBack;
+      },
+      milliseconds(20000));
+  EXPECT_TRUE(seen) << "never more than 0.6 x " << rate << " reports a second; "
+                    << (counts.empty() ? 0 : counts.back().reports) << " reports in all";
+  EXPECT_LE(mostBeyondTheRate, kHeldBack) << "more reports than " << rate << " a second";
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, SimRateTest, ::testing::Values(250, 1000));
@@ -462,33 +505,49 @@ TEST_F(SimLibraryTest, SettingsReportCheckByteMatchesTheControllersTable) {
   EXPECT_EQ(CurveReport(ThrottleOf(kFactoryConfig))[22], 0xAA);
 }
 
+std::size_t ReadEventsOf(const std::vector<HidEvent>& events) {
+  return static_cast<std::size_t>(std::count_if(
+      events.begin(), events.end(), [](const HidEvent& e) { return e.event == MCHID_READ; }));
+}
+
+bool Unplugged(const std::vector<HidEvent>& events) {
+  return std::any_of(events.begin(), events.end(),
+                     [](const HidEvent& e) { return e.event == MCHID_UNPLUGGED; });
+}
+
 TEST_F(SimLibraryTest, UnreadReportsStayBoundedAndTheNewestIsKept) {
-  setenv("ORVO_SIM_CONTROLLER", "0", 1);
+  // The controller goes after a second. No report comes after that, so what was kept can be
+  // counted without racing new ones.
+  setenv("ORVO_SIM_CONTROLLER", "0-1", 1);
   setenv("ORVO_SIM_RATE", "1000", 1);
   setenv("ORVO_SIM_VALUES", "sweep:20", 1);
-  const auto connected = std::chrono::steady_clock::now();
+  const Clock::time_point connected = Clock::now();
   ASSERT_EQ(api.Connect(window.Handle()), 1);
   const McHidHandle handle = api.GetHandle(kVendor, kController);
   ASSERT_EQ(api.SetReadNotify(handle, 1), 1);
-  // Nobody reads: announcements stop at 64, while reports go on arriving.
+  // Nobody reads. Every report announced so far was made before filled.
   ASSERT_TRUE(window.WaitFor(
-      [](const auto& events, const auto&) { return events.size() >= 2 + 64; }, kPatience));
-  std::this_thread::sleep_for(milliseconds(300));
-  const std::size_t announced = window.EventsBeforeMarker() - 2;  // less plugged and changed
-  EXPECT_EQ(announced, 64u) << "the window's queue grows with the reports";
+      [](const auto& events, const auto&) { return ReadEventsOf(events) >= 64; }, kPatience));
+  const Clock::time_point filled = Clock::now();
+  // Reports go on arriving until the unplug, which is posted after the last announcement.
+  ASSERT_TRUE(
+      window.WaitFor([](const auto& events, const auto&) { return Unplugged(events); }, kPatience));
+  EXPECT_EQ(ReadEventsOf(window.Events()), 64u) << "the window's queue grows with the reports";
 
   Buffer report{};
-  int waiting = 0;
-  while (waiting < 1000 && api.Read(handle, report.data()) == 1) ++waiting;
-  EXPECT_GE(waiting, 60);
-  EXPECT_LE(waiting, 66) << "64 kept, and at most a report or two more arrived while reading";
-  // The throttle rises over 10 s from the plug at Connect, so it tells when the last report read
-  // was made. Keeping the first 64 and dropping the rest would leave one from the first 70 ms.
-  const double made =
-      ReportValue(EventWindow::Report(report.begin(), report.end()), 3) / 65535.0 * 10.0;
-  const double now =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - connected).count();
-  EXPECT_GT(made, now - 0.15) << "newest report missing";
+  std::vector<unsigned> throttle;
+  while (throttle.size() < 10000 && api.Read(handle, report.data()) == 1)
+    throttle.push_back(ReportValue(EventWindow::Report(report.begin(), report.end()), 3));
+  EXPECT_EQ(throttle.size(), 64u) << "unread reports kept";
+  ASSERT_FALSE(throttle.empty());
+  EXPECT_TRUE(std::is_sorted(throttle.begin(), throttle.end())) << "oldest first";
+  // The throttle rises over 10 s from the plug at Connect, so it tells when a report was made
+  // (rounded to a step). Keeping the first 64 and dropping the rest would leave only reports
+  // made before the queue filled.
+  const double made = std::max(0.0, throttle.back() - 1.0) / 65535.0 * 10.0;
+  const double full = std::chrono::duration<double>(filled - connected).count();
+  EXPECT_GT(made, full) << "newest report missing: the last one kept was made " << made
+                        << " s after Connect, before the queue was full at " << full << " s";
 }
 
 // The device link parses whatever Read leaves in its zeroed buffer, so an event without a report
@@ -497,13 +556,17 @@ TEST_F(SimLibraryTest, EveryReadEventFindsAReportAfterTheReaderFellBehind) {
   setenv("ORVO_SIM_CONTROLLER", "0", 1);
   setenv("ORVO_SIM_RATE", "1000", 1);
   setenv("ORVO_SIM_VALUES", "still:30000", 1);
+  // The display unit comes half a second into the simulation, when the controller has sent
+  // several times the 64 reports kept.
+  setenv("ORVO_SIM_DISPLAY", "0.5", 1);
   window.ReadOnEvent(&api);
   window.Pause();
   ASSERT_EQ(api.Connect(window.Handle()), 1);
   ASSERT_EQ(api.SetReadNotify(api.GetHandle(kVendor, kController), 1), 1);
   // The window is busy elsewhere while reports go on arriving and the oldest are dropped.
-  std::this_thread::sleep_for(milliseconds(300));
+  const bool displayCame = Eventually([&] { return api.IsAvailable(kVendor, kDisplay) == 1; });
   window.Resume();
+  ASSERT_TRUE(displayCame);
   ASSERT_TRUE(window.WaitFor([](const auto&, const auto& reports) { return reports.size() >= 200; },
                              kPatience));
   EXPECT_EQ(window.EmptyReads(), 0u);
@@ -512,21 +575,32 @@ TEST_F(SimLibraryTest, EveryReadEventFindsAReportAfterTheReaderFellBehind) {
 
 TEST_F(SimLibraryTest, ReadWorksWithoutNotificationAndNotificationTurnsOff) {
   setenv("ORVO_SIM_CONTROLLER", "0", 1);
+  setenv("ORVO_SIM_RATE", "1000", 1);
   const McHidHandle handle = ConnectController();
   ASSERT_TRUE(window.WaitFor([](const auto&, const auto& reports) { return reports.size() >= 3; },
                              kPatience));
   EXPECT_EQ(api.IsReadNotifyEnabled(handle), 1);
+  // The test takes the reports from here on; the window only counts what is announced.
+  window.ReadOnEvent(nullptr);
   ASSERT_EQ(api.SetReadNotify(handle, 0), 1);
   EXPECT_EQ(api.IsReadNotifyEnabled(handle), 0);
   const std::size_t before = window.EventsBeforeMarker();
-  std::this_thread::sleep_for(milliseconds(100));
-  EXPECT_EQ(window.Events().size(), before) << "announced with notification off";
 
+  // At most 64 reports waited when notification went off; the others came after.
+  constexpr std::size_t kWaiting = 64;
+  constexpr std::size_t kAfter = 300;
   Buffer report{};
-  ASSERT_EQ(api.ReadEx(kVendor, kController, report.data()), 1)
-      << "reports still queue for polling";
+  std::size_t read = 0;
+  ASSERT_TRUE(Eventually([&] {
+    while (read < kWaiting + kAfter && api.ReadEx(kVendor, kController, report.data()) == 1) ++read;
+    return read == kWaiting + kAfter;
+  })) << "reports still queue for polling; "
+      << read << " read";
   EXPECT_EQ(std::vector<std::uint8_t>(report.begin() + 13, report.begin() + 63),
             std::vector<std::uint8_t>(kFactoryConfig.begin(), kFactoryConfig.end()));
+  // The read pass under way when notification went off may still announce what it took before,
+  // never more than the queue holds; announcing what came after would show hundreds.
+  EXPECT_LE(window.EventsBeforeMarker() - before, kWaiting) << "announced with notification off";
 }
 
 TEST_F(SimLibraryTest, DisconnectJoinsEveryThreadAndNothingIsPostedAfter) {
@@ -542,10 +616,10 @@ TEST_F(SimLibraryTest, DisconnectJoinsEveryThreadAndNothingIsPostedAfter) {
   EXPECT_GT(ThreadCount(), threadsBefore);
 
   api.Disconnect();
-  EXPECT_EQ(ThreadCountSettledAt(threadsBefore), threadsBefore);
   const std::size_t before = window.EventsBeforeMarker();
-  std::this_thread::sleep_for(milliseconds(100));
-  EXPECT_EQ(window.Events().size(), before);
+  // Only the library's threads post; once they have all ended, nothing can come any more.
+  EXPECT_EQ(ThreadCountSettledAt(threadsBefore), threadsBefore);
+  EXPECT_EQ(window.EventsBeforeMarker(), before) << "posted after Disconnect";
   EXPECT_EQ(api.GetItemCount(), 0);
   EXPECT_EQ(api.WriteEx(kVendor, kDisplay, display.data()), 0);
 }
