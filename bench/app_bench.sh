@@ -47,7 +47,7 @@ trap cleanup EXIT
 for _ in $(seq 20); do
   display_num=$(( 500 + RANDOM % 400 ))
   [ -e "/tmp/.X${display_num}-lock" ] && continue
-  Xvfb ":${display_num}" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  Xvfb ":${display_num}" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 200); do
     [ "$(tr -d ' ' 2>/dev/null <"/tmp/.X${display_num}-lock")" = "$xvfb_pid" ] && break
