@@ -63,12 +63,14 @@ ChartOutputUi& DefaultChartOutputUi() {
   return ui;
 }
 
-wxString ChartOutputFolder(const wxString& leaf) {
-  wxFileName folder =
-      wxFileName::DirName(wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath());
-  if (folder.GetDirCount() > 0) folder.RemoveLastDir();
-  folder.AppendDir(leaf);
-  return folder.GetPath();
+wxString ChartOutputFolder() {
+  // The pictures folder comes from the XDG user folders; it is the home folder when they name
+  // none, and a folder named there may have been removed since.
+  for (const wxString& folder : {wxStandardPaths::Get().GetUserDir(wxStandardPaths::Dir_Pictures),
+                                 wxFileName::GetHomeDir()}) {
+    if (!folder.empty() && wxFileName::DirExists(folder)) return folder;
+  }
+  return {};
 }
 
 bool WriteFileWhole(const wxString& path, const void* data, std::size_t size) {

@@ -225,9 +225,9 @@ TEST_F(ChartImageWindowTest, TheDialogOffersTheFormatsAndCancelSaysNothing) {
   SaveChartsAsImage(*chart_, ui);
   ASSERT_EQ(ui.dialogs.size(), 1u);
   EXPECT_EQ(ui.dialogs[0].title, "Save As Image");
-  EXPECT_EQ(ui.dialogs[0].initialName, "*.bmp");
+  EXPECT_EQ(ui.dialogs[0].initialName, "Charts.bmp");
   EXPECT_EQ(ui.dialogs[0].filter, GetImageEncoders(chart_->GetClientSize()).filter);
-  EXPECT_TRUE(ui.dialogs[0].initialFolder.EndsWith("/Images"));
+  EXPECT_EQ(ui.dialogs[0].initialFolder, ChartOutputFolder());
   EXPECT_TRUE(ui.errors.empty());
   EXPECT_TRUE(codes_.empty());
 }
@@ -240,6 +240,23 @@ TEST_F(ChartImageWindowTest, SaveDialogAnsweredFromTheKeyboardSavesThePicture) {
   ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(path_); }, 5000));
   wxImage saved;
   ASSERT_TRUE(saved.LoadFile(wxString(path_), wxBITMAP_TYPE_PNG));
+  EXPECT_EQ(saved.GetSize(), chart_->GetClientSize());
+  EXPECT_EQ(codes_, (std::vector<int>{6, 7}));
+}
+
+// Save pressed as the chooser opens writes a picture in the format shown first, under a real
+// name, in the pictures folder of the user's XDG folders.
+TEST_F(ChartImageWindowTest, SavePressedAtOnceWritesABitmapInThePicturesFolder) {
+  const test::ScopedHome home(true);
+  ModalDriver driver("Save As Image", "chart-image-dialog-as-it-opens",
+                     {test::SaveInside(home.Path(), "Return")});
+  SaveChartsAsImage(*chart_);
+  ASSERT_TRUE(PumpUntil([&] { return driver.Done(); }));
+  ASSERT_EQ(home.Files(),
+            (std::vector<std::string>{".config/user-dirs.dirs", "Bilder/Charts.bmp"}));
+  wxImage saved;
+  ASSERT_TRUE(
+      saved.LoadFile(wxString((home.Pictures() / "Charts.bmp").string()), wxBITMAP_TYPE_BMP));
   EXPECT_EQ(saved.GetSize(), chart_->GetClientSize());
   EXPECT_EQ(codes_, (std::vector<int>{6, 7}));
 }
