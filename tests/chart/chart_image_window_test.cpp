@@ -261,5 +261,32 @@ TEST_F(ChartImageWindowTest, SavePressedAtOnceWritesABitmapInThePicturesFolder) 
   EXPECT_EQ(codes_, (std::vector<int>{6, 7}));
 }
 
+// Picking the second type in the chooser gives the proposed name that type's extension, so
+// that Save writes the type picked.
+TEST_F(ChartImageWindowTest, PickingAnotherTypeCarriesTheProposedNameAlong) {
+  const test::ScopedHome home(true);
+  const ImageEncoderTable encoders = GetImageEncoders(chart_->GetClientSize());
+  const std::size_t second = encoders.filter.find(L"|*.", encoders.filter.find(L"|*.") + 1) + 3;
+  const std::wstring key =
+      encoders.filter.substr(second, encoders.filter.find(L'|', second) - second);
+  const std::string extension(key.begin(), key.end());
+  ASSERT_NE(extension, "bmp");
+  // From the name back past Save and Cancel to the type list, one type down, then forward past
+  // Cancel to Save.
+  ModalDriver driver("Save As Image", "",
+                     {[] { Keys("shift+Tab shift+Tab shift+Tab Down"); },
+                      [&] {
+                        SaveScreenshot("chart-image-dialog-second-type");
+                        test::SaveInside(home.Path(), "Tab Tab Return")();
+                      }});
+  SaveChartsAsImage(*chart_);
+  ASSERT_TRUE(PumpUntil([&] { return driver.Done(); }));
+  ASSERT_EQ(home.Files(),
+            (std::vector<std::string>{".config/user-dirs.dirs", "Bilder/Charts." + extension}));
+  wxImage saved;
+  EXPECT_TRUE(saved.LoadFile(wxString((home.Pictures() / ("Charts." + extension)).string()),
+                             encoders.types.at(key)));
+}
+
 }  // namespace
 }  // namespace chart
