@@ -44,6 +44,16 @@ bool CanSave(wxImageHandler& handler, const wxSize& size) {
   return EncodePicture(BlankPicture(size), handler, sink);
 }
 
+// The name the save dialog proposes, in the format of the filter's first entry, which the
+// dialog shows selected.
+wxString InitialImageName(const std::wstring& filter) {
+  const wxString name = "Charts";
+  const std::size_t pattern = filter.find(L"|*.");
+  if (pattern == std::wstring::npos) return name;
+  const std::size_t extension = pattern + 3;
+  return name + "." + filter.substr(extension, filter.find(L'|', extension) - extension);
+}
+
 }  // namespace
 
 std::wstring ImageEncoderKey(const std::wstring& mimeType) {
@@ -137,8 +147,8 @@ void SaveChartsAsImage(CChartContainer& chart, ChartOutputUi& ui) {
     const ImageEncoderTable encoders = GetImageEncoders(chart.GetClientSize());
     ChartSaveDialogSpec dialog;
     dialog.title = "Save As Image";
-    dialog.initialFolder = ChartOutputFolder("Images");
-    dialog.initialName = "*.bmp";
+    dialog.initialFolder = ChartOutputFolder();
+    dialog.initialName = InitialImageName(encoders.filter);
     dialog.filter = encoders.filter;
     const wxString path = ui.AskSavePath(&chart, dialog);
     if (path.empty()) return;

@@ -3,6 +3,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include <gtk/gtk.h>
 
 #include <wx/app.h>
 #include <wx/filedlg.h>
@@ -15,6 +18,44 @@
 #include "platform/whole_file.h"
 
 namespace chart {
+namespace {
+
+// The extension of each type in a dialog wildcard ("Label|*.ext|..."); empty for a pattern that
+// names no single extension.
+std::vector<wxString> WildcardExtensions(const wxString& wildcard) {
+  std::vector<wxString> extensions;
+  const wxArrayString parts = wxSplit(wildcard, '|', '\0');
+  for (std::size_t i = 1; i < parts.size(); i += 2) {
+    const wxString& pattern = parts[i];
+    const bool single =
+        pattern.StartsWith("*.") && pattern.find_first_of("*?[;", 2) == wxString::npos;
+    extensions.push_back(single ? pattern.Mid(2) : wxString());
+  }
+  return extensions;
+}
+
+// The chooser keeps the typed name when another file type is picked; a name with an extension
+// takes the new type's, so that what Save writes is what the type list shows.
+void FollowChosenType(GtkFileChooser* chooser, GParamSpec*, gpointer data) {
+  const auto& extensions = *static_cast<const std::vector<wxString>*>(data);
+  GSList* filters = gtk_file_chooser_list_filters(chooser);
+  const int index = g_slist_index(filters, gtk_file_chooser_get_filter(chooser));
+  g_slist_free(filters);
+  if (index < 0 || static_cast<std::size_t>(index) >= extensions.size() ||
+      extensions[index].empty()) {
+    return;
+  }
+  gchar* current = gtk_file_chooser_get_current_name(chooser);
+  if (current == nullptr) return;
+  // The name may carry a folder typed before it, which stays.
+  wxFileName name(wxString::FromUTF8(current));
+  g_free(current);
+  if (!name.HasExt() || name.GetExt() == extensions[index]) return;
+  name.SetExt(extensions[index]);
+  gtk_file_chooser_set_current_name(chooser, name.GetFullPath().utf8_str());
+}
+
+}  // namespace
 
 void ChartOutputUi::ShowError(wxWindow* parent, const wxString& text) {
   const wxString caption = wxTheApp ? wxTheApp->GetAppDisplayName() : wxString();
@@ -26,6 +67,12 @@ wxString ChartOutputUi::AskSavePath(wxWindow* parent, const ChartSaveDialogSpec&
   while (wildcard.EndsWith("|")) wildcard.RemoveLast();
   wxFileDialog dialog(parent, spec.title, spec.initialFolder, spec.initialName, wildcard,
                       wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+  // Connected once the dialog has set its first type. The chooser owns the extensions.
+  g_signal_connect_data(
+      dialog.GetHandle(), "notify::filter", G_CALLBACK(FollowChosenType),
+      new std::vector<wxString>(WildcardExtensions(wildcard)),
+      [](gpointer data, GClosure*) { delete static_cast<std::vector<wxString>*>(data); },
+      GConnectFlags());
   while (dialog.ShowModal() == wxID_OK) {
     wxFileName chosen(dialog.GetPath());
     if (spec.defaultExtension.empty() || chosen.HasExt()) return chosen.GetFullPath();
@@ -65,12 +112,14 @@ ChartOutputUi& DefaultChartOutputUi() {
   return ui;
 }
 
-wxString ChartOutputFolder(const wxString& leaf) {
-  wxFileName folder =
-      wxFileName::DirName(wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath());
-  if (folder.GetDirCount() > 0) folder.RemoveLastDir();
-  folder.AppendDir(leaf);
-  return folder.GetPath();
+wxString ChartOutputFolder() {
+  // The pictures folder comes from the XDG user folders; it is the home folder when they name
+  // none, and a folder named there may have been removed since.
+  for (const wxString& folder : {wxStandardPaths::Get().GetUserDir(wxStandardPaths::Dir_Pictures),
+                                 wxFileName::GetHomeDir()}) {
+    if (!folder.empty() && wxFileName::DirExists(folder)) return folder;
+  }
+  return {};
 }
 
 bool WriteFileWhole(const wxString& path, const void* data, std::size_t size) {

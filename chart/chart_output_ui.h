@@ -44,8 +44,9 @@ ChartPrintResult RunPrinter(wxPrinterBase& printer, wxPrintout& printout, bool p
 // The real dialogs. Not owned by the caller.
 ChartOutputUi& DefaultChartOutputUi();
 
-// "<parent of the executable's folder>/<leaf>", where the output dialogs start.
-wxString ChartOutputFolder(const wxString& leaf);
+// Where the output dialogs start: the user's pictures folder, else the home folder; empty when
+// neither exists, and the dialog then starts where it likes.
+wxString ChartOutputFolder();
 
 // Writes size bytes to path through a temporary file beside it, which replaces path only once
 // everything was written (platform/whole_file.h: a symbolic link is written through, a

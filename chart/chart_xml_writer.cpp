@@ -117,8 +117,8 @@ std::int32_t SaveChartsDialog(CChartContainer& chart, wxString path, bool allSer
   if (path.empty()) {
     ChartSaveDialogSpec dialog;
     dialog.title = "Save Charts";
-    dialog.initialFolder = ChartOutputFolder("Charts");
-    dialog.initialName = "*.xml";
+    dialog.initialFolder = ChartOutputFolder();
+    dialog.initialName = "Charts.xml";
     dialog.filter = "XML Files (*.xml)|*.xml||";
     dialog.defaultExtension = "xml";
     path = ui.AskSavePath(&chart, dialog);

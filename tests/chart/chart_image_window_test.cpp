@@ -225,9 +225,9 @@ TEST_F(ChartImageWindowTest, TheDialogOffersTheFormatsAndCancelSaysNothing) {
   SaveChartsAsImage(*chart_, ui);
   ASSERT_EQ(ui.dialogs.size(), 1u);
   EXPECT_EQ(ui.dialogs[0].title, "Save As Image");
-  EXPECT_EQ(ui.dialogs[0].initialName, "*.bmp");
+  EXPECT_EQ(ui.dialogs[0].initialName, "Charts.bmp");
   EXPECT_EQ(ui.dialogs[0].filter, GetImageEncoders(chart_->GetClientSize()).filter);
-  EXPECT_TRUE(ui.dialogs[0].initialFolder.EndsWith("/Images"));
+  EXPECT_EQ(ui.dialogs[0].initialFolder, ChartOutputFolder());
   EXPECT_TRUE(ui.errors.empty());
   EXPECT_TRUE(codes_.empty());
 }
@@ -242,6 +242,50 @@ TEST_F(ChartImageWindowTest, SaveDialogAnsweredFromTheKeyboardSavesThePicture) {
   ASSERT_TRUE(saved.LoadFile(wxString(path_), wxBITMAP_TYPE_PNG));
   EXPECT_EQ(saved.GetSize(), chart_->GetClientSize());
   EXPECT_EQ(codes_, (std::vector<int>{6, 7}));
+}
+
+// Save pressed as the chooser opens writes a picture in the format shown first, under a real
+// name, in the pictures folder of the user's XDG folders.
+TEST_F(ChartImageWindowTest, SavePressedAtOnceWritesABitmapInThePicturesFolder) {
+  const test::ScopedHome home(true);
+  ModalDriver driver("Save As Image", "chart-image-dialog-as-it-opens",
+                     {test::SaveInside(home.Path(), "Return")});
+  SaveChartsAsImage(*chart_);
+  ASSERT_TRUE(PumpUntil([&] { return driver.Done(); }));
+  ASSERT_EQ(home.Files(),
+            (std::vector<std::string>{".config/user-dirs.dirs", "Bilder/Charts.bmp"}));
+  wxImage saved;
+  ASSERT_TRUE(
+      saved.LoadFile(wxString((home.Pictures() / "Charts.bmp").string()), wxBITMAP_TYPE_BMP));
+  EXPECT_EQ(saved.GetSize(), chart_->GetClientSize());
+  EXPECT_EQ(codes_, (std::vector<int>{6, 7}));
+}
+
+// Picking the second type in the chooser gives the proposed name that type's extension, so
+// that Save writes the type picked.
+TEST_F(ChartImageWindowTest, PickingAnotherTypeCarriesTheProposedNameAlong) {
+  const test::ScopedHome home(true);
+  const ImageEncoderTable encoders = GetImageEncoders(chart_->GetClientSize());
+  const std::size_t second = encoders.filter.find(L"|*.", encoders.filter.find(L"|*.") + 1) + 3;
+  const std::wstring key =
+      encoders.filter.substr(second, encoders.filter.find(L'|', second) - second);
+  const std::string extension(key.begin(), key.end());
+  ASSERT_NE(extension, "bmp");
+  // From the name back past Save and Cancel to the type list, one type down, then forward past
+  // Cancel to Save.
+  ModalDriver driver("Save As Image", "",
+                     {[] { Keys("shift+Tab shift+Tab shift+Tab Down"); },
+                      [&] {
+                        SaveScreenshot("chart-image-dialog-second-type");
+                        test::SaveInside(home.Path(), "Tab Tab Return")();
+                      }});
+  SaveChartsAsImage(*chart_);
+  ASSERT_TRUE(PumpUntil([&] { return driver.Done(); }));
+  ASSERT_EQ(home.Files(),
+            (std::vector<std::string>{".config/user-dirs.dirs", "Bilder/Charts." + extension}));
+  wxImage saved;
+  EXPECT_TRUE(saved.LoadFile(wxString((home.Pictures() / ("Charts." + extension)).string()),
+                             encoders.types.at(key)));
 }
 
 }  // namespace

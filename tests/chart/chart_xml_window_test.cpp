@@ -44,9 +44,9 @@ TEST_F(ChartXmlWindowTest, TellsTheParentBeforeCopyingAndBeforeWriting) {
   EXPECT_EQ(existedAtNotify_, (std::vector<bool>{false, false}));
   ASSERT_EQ(ui.dialogs.size(), 1u);
   EXPECT_EQ(ui.dialogs[0].title, "Save Charts");
-  EXPECT_EQ(ui.dialogs[0].initialName, "*.xml");
+  EXPECT_EQ(ui.dialogs[0].initialName, "Charts.xml");
   EXPECT_EQ(ui.dialogs[0].filter, "XML Files (*.xml)|*.xml||");
-  EXPECT_TRUE(ui.dialogs[0].initialFolder.EndsWith("/Charts"));
+  EXPECT_EQ(ui.dialogs[0].initialFolder, ChartOutputFolder());
   EXPECT_NE(ReadFileBytes(path_).find("<ChartNmb Total=\"2\"/>"), std::string::npos);
 
   // With a series selected only that one is written, whatever else is visible.
@@ -104,6 +104,21 @@ TEST_F(ChartXmlWindowTest, SaveDialogAnsweredFromTheKeyboardWritesTheFile) {
   ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(path_); }, 5000));
   EXPECT_EQ(codes_, (std::vector<int>{8, 9}));
   EXPECT_NE(ReadFileBytes(path_).find("<Chart Name=\"A\""), std::string::npos);
+}
+
+// Save pressed as the chooser opens writes the charts under a real name; without a pictures
+// folder in the user's XDG folders, in the home folder.
+TEST_F(ChartXmlWindowTest, SavePressedAtOnceWritesChartsXmlInTheHomeFolder) {
+  AddSeries(*chart_, L"A", {{0, 0}, {10, 10}});
+  const test::ScopedHome home(false);
+  ModalDriver driver("Save Charts", "chart-xml-dialog-as-it-opens",
+                     {test::SaveInside(home.Path(), "Return")});
+  OnSaveCharts(*chart_);
+  ASSERT_TRUE(PumpUntil([&] { return driver.Done(); }));
+  EXPECT_EQ(home.Files(), std::vector<std::string>{"Charts.xml"});
+  EXPECT_NE(ReadFileBytes((home.Path() / "Charts.xml").string()).find("<Chart Name=\"A\""),
+            std::string::npos);
+  EXPECT_EQ(codes_, (std::vector<int>{8, 9}));
 }
 
 TEST_F(ChartXmlWindowTest, ANameTypedWithoutExtensionGetsTheDefaultXmlExtension) {

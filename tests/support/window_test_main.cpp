@@ -10,11 +10,20 @@
 #include <wx/image.h>
 #include <wx/init.h>
 
+#include "tests/support/temp_folder.h"
+
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
   // File choosers keep their own settings; without a session bus they stay in memory.
   setenv("GSETTINGS_BACKEND", "memory", 0);
+  // They also keep bookmarks and the recent files of every save in the user's folders: the run
+  // has folders of its own, set before the toolkit reads where they are.
+  const test_support::TempFolder userFolders("window-tests-xdg");
+  for (const char* name :
+       {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+    setenv(name, userFolders.Path().c_str(), 1);
+  }
   wxApp::SetInstance(new wxApp());
   if (!wxEntryStart(argc, argv)) {
     std::fprintf(stderr, "window tests: wx cannot start; is DISPLAY set?\n");

@@ -22,11 +22,14 @@
 
 #include "app/monitor/monitor_window.h"
 #include "monitor_test_support.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/window_test.h"
 
 using namespace app;
 
 namespace {
+
+using test_support::ScopedEnv;
 
 // Number of X windows titled like the monitor's hidden GL window, mapped or not.
 int CountGlWindows() {
@@ -34,30 +37,6 @@ int CountGlWindows() {
       Shell(std::string("xdotool search --name '^") + kGlWindowTitle + "$' 2>/dev/null");
   return ids.empty() ? 0 : 1 + static_cast<int>(std::count(ids.begin(), ids.end(), '\n'));
 }
-
-// Sets or clears an environment variable for its lifetime.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value != nullptr) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 // Threads of this process, the GL driver's workers among them.
 int CountThreads() {
