@@ -575,9 +575,13 @@ def start_tray_host():
     tray = subprocess.Popen(["trayer", "--edge", "top", "--align", "right", "--widthtype",
                              "request", "--height", "32", "--transparent", "false"],
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def taken():
+        check(tray.poll() is None, "trayer ended with status %s" % tray.returncode)
+        return tray_owner() != 0
+
     try:
-        wait_for(lambda: tray.poll() is None and tray_owner() != 0, 10,
-                 "trayer to take the system tray")
+        wait_for(taken, 10, "trayer to take the system tray")
     except Failure:
         tray.kill()
         tray.wait()
@@ -1281,6 +1285,19 @@ def main():
         return 2
     cases = {name[5:]: f for name, f in globals().items() if name.startswith("case_")}
     chosen = list(cases) if args.cases == ["all"] else args.cases
+
+    # A connection held for the whole run: the X server resets when its last client leaves,
+    # and meanwhile refuses new ones, such as a program that a case starts just then.
+    def connection():
+        try:
+            return open_display()
+        except Failure:
+            return None
+    try:
+        wait_for(connection, 10, "the X server to take a connection")  # open until the end
+    except Failure as error:
+        print("app_e2e_test: %s" % error, file=sys.stderr)
+        return 2
     ctx = Context(args)
     failed = []
     skipped = []
