@@ -15,6 +15,7 @@ skipped.
 import argparse
 import ctypes
 import os
+import platform
 import re
 import shlex
 import shutil
@@ -252,10 +253,10 @@ def send_close_request(window):
     x11.XCloseDisplay(display)
 
 
-def handled(window, what):
-    """Returns once the program that owns window has handled every event sent to it before: its
-    toolkit answers a window manager's ping when it reads the ping, in turn with the others, and
-    runs what the events before it call for first. Work they leave for later is not covered."""
+def answers_ping(window, what):
+    """Returns once the program that owns window has answered a window manager's ping: its
+    toolkit answers when it reads the ping, in turn with the events before it, and those have
+    had their handlers run by then."""
     x11, display = open_display()
     try:
         # The answer goes to the root window, for whoever listens to its children.
@@ -275,6 +276,35 @@ def handled(window, what):
         wait_for(answered, 5, "the program to handle " + what)
     finally:
         x11.XCloseDisplay(display)
+
+
+# The system calls that wait on file descriptors (poll, ppoll) by machine.
+POLL_CALLS = {"x86_64": ("7", "271"), "aarch64": ("73",)}.get(platform.machine(), ())
+
+
+def event_loop_waits(pid, what):
+    """Whether the program's main thread waits in its event loop: in poll on more than one
+    descriptor (a round trip to the X server waits on one). The loop does not wait while it has
+    work left for its idle time."""
+    check(POLL_CALLS, "the poll system calls of this machine are not known")
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            ended = f.read().rsplit(")", 1)[1].split()[0] == "Z"
+        with open("/proc/%d/syscall" % pid) as f:
+            call = f.read().split()
+    except FileNotFoundError:
+        ended = True
+    check(not ended, "the program ended on " + what)
+    return call[0] in POLL_CALLS and int(call[2], 16) > 1
+
+
+def handled(window, what):
+    """Returns once the program that owns window has handled every event sent to it before, and
+    the work that their handlers left for later, and the X server has what it sent meanwhile."""
+    pid = int(xdotool("getwindowpid", window))
+    answers_ping(window, what)
+    wait_for(lambda: event_loop_waits(pid, what), 5, "the program to finish with " + what)
+    answers_ping(window, what)
 
 
 # ---- The program and the simulation ----
