@@ -253,7 +253,7 @@ def send_close_request(window):
     x11.XCloseDisplay(display)
 
 
-def answers_ping(window, what):
+def answers_ping(window, pid, what):
     """Returns once the program that owns window has answered a window manager's ping: its
     toolkit answers when it reads the ping, in turn with the events before it, and those have
     had their handlers run by then."""
@@ -266,6 +266,7 @@ def answers_ping(window, what):
         reply = XEvent()
 
         def answered():
+            check(not ended(pid), "the program ended on " + what)
             while x11.XPending(display):
                 x11.XNextEvent(display, ctypes.byref(reply))
                 answer = reply.xclient
@@ -282,29 +283,37 @@ def answers_ping(window, what):
 POLL_CALLS = {"x86_64": ("7", "271"), "aarch64": ("73",)}.get(platform.machine(), ())
 
 
+def ended(pid):
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] == "Z"
+    except FileNotFoundError:
+        return True
+
+
 def event_loop_waits(pid, what):
     """Whether the program's main thread waits in its event loop: in poll on more than one
     descriptor (a round trip to the X server waits on one). The loop does not wait while it has
     work left for its idle time."""
     check(POLL_CALLS, "the poll system calls of this machine are not known")
     try:
-        with open("/proc/%d/stat" % pid) as f:
-            ended = f.read().rsplit(")", 1)[1].split()[0] == "Z"
         with open("/proc/%d/syscall" % pid) as f:
             call = f.read().split()
     except FileNotFoundError:
-        ended = True
-    check(not ended, "the program ended on " + what)
+        call = ["gone"]
+    check(not ended(pid), "the program ended on " + what)
     return call[0] in POLL_CALLS and int(call[2], 16) > 1
 
 
 def handled(window, what):
     """Returns once the program that owns window has handled every event sent to it before, and
     the work that their handlers left for later, and the X server has what it sent meanwhile."""
-    pid = int(xdotool("getwindowpid", window))
-    answers_ping(window, what)
+    pid = xdotool("getwindowpid", window)
+    check(pid.isdigit(), "the program's window is gone on " + what)
+    pid = int(pid)
+    answers_ping(window, pid, what)
     wait_for(lambda: event_loop_waits(pid, what), 5, "the program to finish with " + what)
-    answers_ping(window, what)
+    answers_ping(window, pid, what)
 
 
 # ---- The program and the simulation ----
@@ -1109,7 +1118,8 @@ def case_assign_buttons(ctx, workdir):
                           ctx.shot("assign-buttons-captured.png"),
                           lambda image: all(crop(image, r, 0) == crop(before_capture, r, 0)
                                             for r in rows))
-    check(crop(before_capture, (x, y, w, h)) != crop(after_capture, (x, y, w, h)),
+    # Inside the focus ring that the button has again after the box.
+    check(crop(before_capture, (x, y, w, h), 7) != crop(after_capture, (x, y, w, h), 7),
           "the capture button shows the key")
     before = len(p.log_lines())
     handled(dialog, "the captured key")
