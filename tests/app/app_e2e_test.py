@@ -126,11 +126,10 @@ KEYBOARD_POLL_PERIOD = 0.010
 
 def keyboard_polled(window):
     """Returns once the program has read the keyboard since the call: a read falls due within
-    the timer's period, and once that has passed, the two pings answered after it show that the
-    program's event loop has come round to its timers."""
+    the timer's period, and once that has passed, the turn of the program's event loop that
+    answers a ping runs it, before the loop waits again."""
     due = time.monotonic() + KEYBOARD_POLL_PERIOD
     wait_for(lambda: time.monotonic() >= due, 1, "a keyboard poll to fall due")
-    handled(window, "a keyboard poll")
     handled(window, "a keyboard poll")
 
 
@@ -195,7 +194,7 @@ def drawn(window, what, path=None, shows=lambda image: True, timeout=10):
     return wait_for(settled, timeout, what + " drawn")
 
 
-# ---- Sending the close box's request, as a window manager would ----
+# ---- Speaking to the program as a window manager would: the close box's request, a ping ----
 
 class XClientMessageEvent(ctypes.Structure):
     _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
@@ -284,6 +283,7 @@ POLL_CALLS = {"x86_64": ("7", "271"), "aarch64": ("73",)}.get(platform.machine()
 
 
 def ended(pid):
+    """Whether the process has ended (it stays a zombie until the test waits for it)."""
     try:
         with open("/proc/%d/stat" % pid) as f:
             return f.read().rsplit(")", 1)[1].split()[0] == "Z"
