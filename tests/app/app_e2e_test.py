@@ -15,6 +15,7 @@ skipped.
 import argparse
 import ctypes
 import os
+import platform
 import re
 import shlex
 import shutil
@@ -85,7 +86,11 @@ def wait_for(predicate, timeout, what):
 
 
 def xdotool(*args):
-    result = subprocess.run(["xdotool", *map(str, args)], capture_output=True, text=True)
+    try:
+        result = subprocess.run(["xdotool", *map(str, args)], capture_output=True, text=True,
+                                timeout=20)
+    except subprocess.TimeoutExpired:
+        raise Failure("xdotool %s did not finish" % " ".join(map(str, args)))
     return result.stdout.strip()
 
 
@@ -106,8 +111,8 @@ def is_viewable(window):
 
 
 def click(window, x, y, button=1):
+    # xdotool ends with a round trip to the server: the pointer is there before the click.
     xdotool("mousemove", "--window", window, int(x), int(y))
-    time.sleep(0.05)
     xdotool("click", button)
 
 
@@ -115,10 +120,33 @@ def click_centre(window, r):
     click(window, r[0] + r[2] / 2, r[1] + r[3] / 2)
 
 
-def key(*names):
+# The program reads its hot keys from the keyboard's state on a timer of its event loop.
+KEYBOARD_POLL_PERIOD = 0.010
+
+
+def keyboard_polled(window):
+    """Returns once the program has read the keyboard since the call: a read falls due within
+    the timer's period, and once that has passed, the turn of the program's event loop that
+    answers a ping runs it, before the loop waits again."""
+    due = time.monotonic() + KEYBOARD_POLL_PERIOD
+    wait_for(lambda: time.monotonic() >= due, 1, "a keyboard poll to fall due")
+    handled(window, "a keyboard poll")
+
+
+def key(*names, held_until=None):
+    """Presses the keys in turn. With held_until, holds them down until it has returned: the
+    program reads its hot keys from the keyboard's state, not from key events."""
+    if held_until is None:
+        for name in names:
+            xdotool("key", name)
+        return None
     for name in names:
-        xdotool("key", name)
-        time.sleep(0.15)
+        xdotool("keydown", name)
+    try:
+        return held_until()
+    finally:
+        for name in names:
+            xdotool("keyup", name)
 
 
 def grab(window, path=None):
@@ -152,7 +180,21 @@ def icon_state(window):
     return "connected" if g > r else "disconnected"
 
 
-# ---- Sending the close box's request, as a window manager would ----
+def drawn(window, what, path=None, shows=lambda image: True, timeout=10):
+    """The window's pixels once it is drawn: two grabs in a row the same, not of one colour (a
+    window is black until its first paint), and showing what shows() looks for."""
+    last = [None]
+
+    def settled():
+        image = grab(window, path)
+        rgb = image[2]
+        ready = image == last[0] and rgb != rgb[:3] * (len(rgb) // 3) and shows(image)
+        last[0] = image
+        return image if ready else None
+    return wait_for(settled, timeout, what + " drawn")
+
+
+# ---- Speaking to the program as a window manager would: the close box's request, a ping ----
 
 class XClientMessageEvent(ctypes.Structure):
     _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
@@ -165,7 +207,9 @@ class XEvent(ctypes.Union):
     _fields_ = [("xclient", XClientMessageEvent), ("pad", ctypes.c_long * 24)]
 
 
-def send_close_request(window):
+def open_display():
+    """libX11, typed for the calls made here, and a connection of our own. Closing it waits
+    until the server has handled every request sent on it."""
     x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
     x11.XOpenDisplay.restype = ctypes.c_void_p
     x11.XInternAtom.restype = ctypes.c_ulong
@@ -174,17 +218,37 @@ def send_close_request(window):
                                ctypes.POINTER(XEvent)]
     x11.XFlush.argtypes = [ctypes.c_void_p]
     x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XDefaultScreen.argtypes = [ctypes.c_void_p]
+    x11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+    x11.XPending.argtypes = [ctypes.c_void_p]
+    x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(XEvent)]
+    x11.XGetSelectionOwner.restype = ctypes.c_ulong
+    x11.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
     display = x11.XOpenDisplay(None)
     check(display, "cannot open the display")
+    return x11, display
+
+
+def send_protocol_message(x11, display, window, protocol, *data):
+    """Sends window a WM_PROTOCOLS message, as a window manager does."""
     event = XEvent()
     event.xclient.type = 33  # ClientMessage
     event.xclient.window = window
     event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
     event.xclient.format = 32
-    event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
-    event.xclient.data[1] = 0  # CurrentTime
+    event.xclient.data[0] = x11.XInternAtom(display, protocol, 0)
+    for i, value in enumerate(data, 1):
+        event.xclient.data[i] = value
     x11.XSendEvent(display, window, 0, 0, ctypes.byref(event))
     x11.XFlush(display)
+    return event.xclient
+
+
+def send_close_request(window):
+    x11, display = open_display()
+    send_protocol_message(x11, display, window, b"WM_DELETE_WINDOW", 0)  # CurrentTime
     x11.XCloseDisplay(display)
 
 
@@ -256,6 +320,32 @@ def primary_selection(timeout=3):
         x11.XCloseDisplay(display)
 
 
+def answers_ping(window, pid, what):
+    """Returns once the program that owns window has answered a window manager's ping: its
+    toolkit answers when it reads the ping, in turn with the events before it, and those have
+    had their handlers run by then."""
+    x11, display = open_display()
+    try:
+        # The answer goes to the root window, for whoever listens to its children.
+        x11.XSelectInput(display, x11.XDefaultRootWindow(display), 1 << 19)  # SubstructureNotify
+        stamp = int.from_bytes(os.urandom(4), "big") & 0x7FFFFFFF  # this ping's own
+        ping = send_protocol_message(x11, display, window, b"_NET_WM_PING", stamp, window)
+        reply = XEvent()
+
+        def answered():
+            check(not ended(pid), "the program ended on " + what)
+            while x11.XPending(display):
+                x11.XNextEvent(display, ctypes.byref(reply))
+                answer = reply.xclient
+                if (answer.type == 33 and answer.message_type == ping.message_type
+                        and answer.data[0] == ping.data[0] and answer.data[1] == stamp):
+                    return True
+            return False
+        wait_for(answered, 5, "the program to handle " + what)
+    finally:
+        x11.XCloseDisplay(display)
+
+
 def message_box_text(box, start):
     """What a message box says, as a person would copy it: Tab takes the keyboard to its text,
     which selects all of it. start (bytes) tells the box's text from what was selected before."""
@@ -266,6 +356,44 @@ def message_box_text(box, start):
         text = primary_selection()
         return text if text and text.startswith(start) else None
     return wait_for(selected, 3, "the box's text selected")
+
+
+# The system calls that wait on file descriptors (poll, ppoll) by machine.
+POLL_CALLS = {"x86_64": ("7", "271"), "aarch64": ("73",)}.get(platform.machine(), ())
+
+
+def ended(pid):
+    """Whether the process has ended (it stays a zombie until the test waits for it)."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] == "Z"
+    except FileNotFoundError:
+        return True
+
+
+def event_loop_waits(pid, what):
+    """Whether the program's main thread waits in its event loop: in poll on more than one
+    descriptor (a round trip to the X server waits on one). The loop does not wait while it has
+    work left for its idle time."""
+    check(POLL_CALLS, "the poll system calls of this machine are not known")
+    try:
+        with open("/proc/%d/syscall" % pid) as f:
+            call = f.read().split()
+    except FileNotFoundError:
+        call = ["gone"]
+    check(not ended(pid), "the program ended on " + what)
+    return call[0] in POLL_CALLS and int(call[2], 16) > 1
+
+
+def handled(window, what):
+    """Returns once the program that owns window has handled every event sent to it before, and
+    the work that their handlers left for later, and the X server has what it sent meanwhile."""
+    pid = xdotool("getwindowpid", window)
+    check(pid.isdigit(), "the program's window is gone on " + what)
+    pid = int(pid)
+    answers_ping(window, pid, what)
+    wait_for(lambda: event_loop_waits(pid, what), 5, "the program to finish with " + what)
+    answers_ping(window, pid, what)
 
 
 # ---- The program and the simulation ----
@@ -318,7 +446,7 @@ class Program:
         found = wait_for(lambda: find_windows(self.pid, "^Orvo Zantor Pedals - "), timeout,
                          "the main window")
         self.window = found[0]
-        time.sleep(0.3)  # first paint
+        drawn(self.window, "the main window")
         return self.window
 
     def alive(self):
@@ -353,7 +481,7 @@ class Program:
 
     def make_dirty(self):
         click(self.window, *PAGE_UPPER_PLUS)
-        time.sleep(0.2)
+        handled(self.window, "the click on the upper dead zone's +")
 
     def stop(self):
         if self.alive():
@@ -390,7 +518,7 @@ def connect(program):
     program.wait_main_window()
     wait_for(lambda: icon_state(program.window) == "connected", 5, "the connected icon")
     wait_for(lambda: len(program.log_lines()) >= 2, 3, "the live apply after connecting")
-    time.sleep(0.2)
+    handled(program.window, "the connection")
 
 
 # ---- Cases ----
@@ -402,7 +530,7 @@ def case_send_config(ctx, workdir):
     p.wait_main_window()
     check(icon_state(p.window) == "disconnected", "disconnected icon before the plug")
     click_centre(p.window, SEND)  # disabled: nothing may go out
-    time.sleep(0.3)
+    handled(p.window, "the click on the disabled Send Config")
     check(not p.log_lines(), "nothing sent before the controller is plugged")
     connect(p)
     grab(p.window, ctx.shot("main-spanish.png"))
@@ -433,7 +561,7 @@ def case_unplug(ctx, workdir):
     before = len(p.log_lines())
     click_centre(p.window, SEND)
     click_centre(p.window, GET)
-    time.sleep(0.5)
+    handled(p.window, "the clicks on the disabled buttons")
     check(len(p.log_lines()) == before, "disabled buttons send nothing")
     check(not find_windows(p.pid, "^Orvo Pedals$"), "no question from a disabled button")
     p.stop()
@@ -452,7 +580,7 @@ def case_get_config(ctx, workdir):
     before = len(p.log_lines())
     click_centre(p.window, GET)
     p.answer("No")
-    time.sleep(0.3)
+    handled(p.window, "the answer No")
     check(len(p.log_lines()) == before, "No leaves everything as it is")
     click_centre(p.window, GET)
     p.answer("Yes")
@@ -475,7 +603,7 @@ def case_exit_with_unsent_changes(ctx, workdir):
     p.make_dirty()
     click_centre(p.window, EXIT)
     p.answer("No")
-    time.sleep(0.3)
+    handled(p.window, "the answer No")
     check(p.alive(), "No keeps the program running")
     # Esc on the box closes it without an answer: not a Yes.
     key("Escape")  # on the main window: the same exit
@@ -484,7 +612,7 @@ def case_exit_with_unsent_changes(ctx, workdir):
     xdotool("mousemove", "--window", box, w // 2, h // 3)
     key("Escape")
     wait_for(lambda: not find_windows(p.pid, "^Orvo Pedals$"), 3, "the box to close")
-    time.sleep(0.3)
+    handled(p.window, "the closed question")
     check(p.alive(), "closing the question keeps the program running")
     click_centre(p.window, EXIT)
     p.answer("Yes")
@@ -497,18 +625,21 @@ def case_language(ctx, workdir):
     p.wait_main_window()
     check(p.title() == SPANISH_TITLE, "Spanish title at start: " + p.title())
 
-    def toggled(title, shot=None):
+    def toggled(title, before, shot=None):
         click_centre(p.window, LANGUAGE)
         wait_for(lambda: p.title() == title, 3, "the title " + title)
         xdotool("mousemove", "--window", p.window, 5, 5)  # no hover highlight in the grab
-        time.sleep(0.3)
-        return grab(p.window, shot)
+        handled(p.window, "the pointer leaving the language button")
+        # Repainted: a caption besides the language button's own (its focus ring) has changed.
+        return drawn(p.window, "the captions of " + title, shot,
+                     lambda image: any(crop(image, r) != crop(before, r)
+                                       for r in CAPTIONED.values() if r != LANGUAGE))
 
     xdotool("mousemove", "--window", p.window, 5, 5)
-    time.sleep(0.2)
-    spanish = grab(p.window)
-    english = toggled(ENGLISH_TITLE, ctx.shot("main-english.png"))
-    back = toggled(SPANISH_TITLE, ctx.shot("main-spanish-again.png"))
+    handled(p.window, "the pointer's move off the buttons")
+    spanish = drawn(p.window, "the Spanish captions")
+    english = toggled(ENGLISH_TITLE, spanish, ctx.shot("main-english.png"))
+    back = toggled(SPANISH_TITLE, english, ctx.shot("main-spanish-again.png"))
     for name, r in CAPTIONED.items():
         check(crop(spanish, r) != crop(english, r), name + " changes its caption")
         check(crop(back, r) != crop(english, r), name + " changes back")
@@ -525,8 +656,7 @@ def case_second_copy(ctx, workdir):
     second = ctx.start(workdir, controller="none")
     box = wait_for(lambda: find_windows(second.pid, "^Orvo Zantor Pedals$"), 10,
                    "the already-running message")[0]
-    time.sleep(0.3)
-    grab(box, ctx.shot("already-running.png"))
+    drawn(box, "the already-running message", ctx.shot("already-running.png"))
     check(not find_windows(second.pid, "^Orvo Zantor Pedals - "), "no second main window")
     _, _, w, h = geometry(box)
     click(box, w / 2, h - 14)  # OK
@@ -687,10 +817,32 @@ def tray_icon_window(ctx, pid):
 
 def start_tray_host():
     """A notification area at the top right of the screen, for the program's icon."""
+    def tray_owner():
+        """The window that holds the system tray's selection, as a program looking for one
+        sees it; 0 when there is none."""
+        x11, display = open_display()
+        name = b"_NET_SYSTEM_TRAY_S%d" % x11.XDefaultScreen(display)
+        owner = x11.XGetSelectionOwner(display, x11.XInternAtom(display, name, 0))
+        x11.XCloseDisplay(display)
+        return owner
+
+    # The server lets go of an ended host's selection once it has seen the host's connection
+    # close.
+    wait_for(lambda: tray_owner() == 0, 5, "the system tray of an earlier host to go")
     tray = subprocess.Popen(["trayer", "--edge", "top", "--align", "right", "--widthtype",
                              "request", "--height", "32", "--transparent", "false"],
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(0.8)
+
+    def taken():
+        check(tray.poll() is None, "trayer ended with status %s" % tray.returncode)
+        return tray_owner() != 0
+
+    try:
+        wait_for(taken, 10, "trayer to take the system tray")
+    except Failure:
+        tray.kill()
+        tray.wait()
+        raise
     return tray
 
 
@@ -708,7 +860,7 @@ def open_tray_menu(icon):
                 return window
         return None
     found = wait_for(menu, 3, "the tray menu")
-    time.sleep(0.3)  # drawn
+    drawn(found, "the tray menu")
     return found
 
 
@@ -746,7 +898,7 @@ def case_tray(ctx, workdir):
         menu_spanish = grab_root_near(icon)
         key("Down", "Return")  # Abrir
         wait_for(lambda: is_viewable(p.window), 3, "Abrir to show the window")
-        time.sleep(0.3)
+        drawn(p.window, "the window shown again")
         click_centre(p.window, LANGUAGE)
         wait_for(lambda: p.title() == ENGLISH_TITLE, 3, "the English title")
         open_tray_menu(icon)
@@ -824,7 +976,7 @@ def case_tray_exit_under_dialogs(ctx, workdir):
                   name + ": the menu's items show disabled")
             key("Down", "Down", "Return")  # Salir, as far as a disabled item can be chosen
             close_tray_menu(menu)
-            time.sleep(0.3)  # an exit would have begun by now
+            handled(p.window, name + ": the menu's keys")  # an exit would have begun by now
             check(p.alive(), name + ": the program runs on")
             check(is_viewable(dialog), name + ": the window stays open")
             check(find_windows(p.pid, "^Orvo Pedals$") == questions, name + ": no question")
@@ -836,7 +988,7 @@ def case_tray_exit_under_dialogs(ctx, workdir):
             check(tray_menu_items_usable(menu) == (True, True), name + ": usable again")
             key("Down", "Down", "Return")  # Salir
             p.answer("No")
-            time.sleep(0.3)
+            handled(p.window, name + ": the answer No")
             check(p.alive(), name + ": No keeps the program running")
         open_tray_menu(icon)
         key("Down", "Down", "Return")
@@ -864,7 +1016,7 @@ def case_close_without_tray(ctx, workdir):
     p = ctx.start(workdir, controller="none")
     p.wait_main_window()
     send_close_request(p.window)
-    time.sleep(0.8)
+    handled(p.window, "the close request")
     check(p.alive(), "the close box does not end the program")
     check(is_viewable(p.window), "the window is still reachable (minimised, not hidden)")
     p.stop()
@@ -889,17 +1041,16 @@ ASSIGN_THROTTLE_B = (int((138 + 48) * DLU_X), int((93 + 9) * DLU_Y))
 def focus(window):
     """Without a window manager nothing gives a window the keyboard: the test does."""
     xdotool("windowfocus", "--sync", window)
-    time.sleep(0.2)
+    handled(window, "the focus")
 
 
 def type_text(text):
     xdotool("type", "--delay", 15, text)
-    time.sleep(0.3)
 
 
 def file_dialog(p):
     found = wait_for(lambda: find_windows(p.pid, FILE_DIALOG_TITLE), 5, "the file dialog")[0]
-    time.sleep(0.8)  # the chooser fills its lists
+    drawn(found, "the file dialog")  # with its lists filled
     return found
 
 
@@ -976,8 +1127,8 @@ def case_settings_not_saved(ctx, workdir):
         send_and_wait()
         box = wait_for(lambda: find_windows(p.pid, "^Orvo Pedals$"), 5,
                        where + "the settings-not-saved box")[0]
-        time.sleep(0.3)  # first paint
-        grab(box, ctx.shot("settings-not-saved-%s-%s.png" % (language, name.replace(" ", "-"))))
+        drawn(box, where + "the settings-not-saved box",
+              ctx.shot("settings-not-saved-%s-%s.png" % (language, name.replace(" ", "-"))))
         focus(box)
         key("Return")
         wait_for(lambda: not find_windows(p.pid, "^Orvo Pedals$"), 3, where + "the box to close")
@@ -1115,7 +1266,7 @@ def case_backup_restore(ctx, workdir):
     type_text(backup)
     key("Return")
     wait_for(lambda: len(p.log_lines()) >= before + 4, 5, "the restore's two live applies")
-    time.sleep(0.3)
+    handled(p.window, "the restore")
     lines = p.log_lines()[before:]
     check(len(lines) == 4, "two live applies, got %d reports" % len(lines))
     check_send_pair(lines[:2], store=False)
@@ -1184,21 +1335,14 @@ def case_hot_key_preset(ctx, workdir):
         send_close_request(p.window)
         wait_for(lambda: not is_viewable(p.window), 3, "the window to hide")
         before = len(p.log_lines())
-
-        def press_b():
-            xdotool("keydown", "b")
-            time.sleep(0.15)
-            xdotool("keyup", "b")
-            time.sleep(0.3)
-
-        press_b()
-        wait_for(lambda: len(p.log_lines()) >= before + 2, 3, "the hot key's live apply")
-        time.sleep(0.3)
+        key("b", held_until=lambda: wait_for(lambda: len(p.log_lines()) >= before + 2, 3,
+                                             "the hot key's live apply"))
+        handled(p.window, "the hot key")
         check_send_pair(p.log_lines()[before:], store=False)
         settings = read_ini(os.path.join(workdir, "presets.ini"))
         check(ini_value(settings, "CNF", "preset") == "1", "preset B written as selected")
-        press_b()
-        time.sleep(0.3)
+        key("b", held_until=lambda: keyboard_polled(p.window))
+        handled(p.window, "the hot key pressed again")
         check(len(p.log_lines()) == before + 2, "the current preset's key does nothing")
         p.stop()
     finally:
@@ -1247,26 +1391,23 @@ def case_monitor_position(ctx, workdir):
             connect(p)
             # The hot key for the preset not selected pops the monitor up.
             key_name = "b" if start % 2 == 0 else "a"
-            xdotool("keydown", key_name)
-            time.sleep(0.15)
-            xdotool("keyup", key_name)
-            window = wait_for(lambda: monitor_window(p), 3, where + "the monitor pop-up")
+            window = key(key_name, held_until=lambda: wait_for(lambda: monitor_window(p), 3,
+                                                               where + "the monitor pop-up"))
             wait_for(lambda: geometry(window)[:2] == stored, 2,
                      where + "the pop-up at its stored place %s, not %s"
                      % (stored, geometry(window)[:2]))
-            time.sleep(0.3)  # the move reports of the first showing
+            handled(window, where + "the move reports of the first showing")
             check(stored_monitor_position(workdir) == stored,
                   where + "MONITOR x/y kept, not %s" % (stored_monitor_position(workdir),))
             if start % 3 == 1:
                 by = (50, 20) if start % 2 == 1 else (-50, -20)
                 x, y = stored[0] + 30, stored[1] + 20
                 xdotool("mousemove", x, y)
-                time.sleep(0.05)
                 xdotool("mousedown", 1)
+                # The window takes the pointer's place from the server when it sees the press.
+                handled(window, where + "the press that starts the drag")
                 for step in range(1, 6):
-                    time.sleep(0.03)
                     xdotool("mousemove", x + by[0] * step // 5, y + by[1] * step // 5)
-                time.sleep(0.05)
                 xdotool("mouseup", 1)
                 moved = (stored[0] + by[0], stored[1] + by[1])
                 wait_for(lambda: geometry(window)[:2] == moved, 2,
@@ -1304,22 +1445,33 @@ def case_assign_buttons(ctx, workdir):
     connect(p)
     click_centre(p.window, ASSIGN)
     dialog = assignment_dialog(p)
-    time.sleep(0.5)
-    grab(dialog, ctx.shot("assign-buttons.png"))
-    before_capture = grab(dialog)
+    # No hover highlight in the grabs: the pointer rests on the dialog's corner.
+    xdotool("mousemove", "--window", dialog, 5, 5)
+    handled(dialog, "the pointer's move onto the dialog")
+    before_capture = drawn(dialog, "the assignment dialog", ctx.shot("assign-buttons.png"))
     click(dialog, *ASSIGN_THROTTLE_B)
     wait_for(lambda: [w for w in find_windows(p.pid, "^$") if w != dialog], 3, "the wait box")
     waiting = [w for w in find_windows(p.pid, "^$") if w != dialog][0]
-    time.sleep(0.3)
-    grab(waiting, ctx.shot("press-button.png"))
+    drawn(waiting, "the wait box", ctx.shot("press-button.png"))
     focus(waiting)
     key("c")
     wait_for(lambda: not is_viewable(waiting), 3, "the wait box to close")
-    time.sleep(0.3)
-    after_capture = grab(dialog, ctx.shot("assign-buttons-captured.png"))
-    check(before_capture != after_capture, "the capture button shows the key")
+    xdotool("mousemove", "--window", dialog, 5, 5)
+    handled(dialog, "the pointer's move off the capture button")
+    # Drawn again where the wait box stood: above and below the capture button's row (the box
+    # is taller than the row) the dialog is as it was.
+    x, y, w, h = rect(138, 93, 96, 18)  # the capture button, around ASSIGN_THROTTLE_B
+    width, height, _ = before_capture
+    rows = [(0, 0, width, y), (0, y + h, width, height - y - h)]
+    after_capture = drawn(dialog, "the dialog again after the wait box",
+                          ctx.shot("assign-buttons-captured.png"),
+                          lambda image: all(crop(image, r, 0) == crop(before_capture, r, 0)
+                                            for r in rows))
+    # Inside the focus ring that the button has again after the box.
+    check(crop(before_capture, (x, y, w, h), 7) != crop(after_capture, (x, y, w, h), 7),
+          "the capture button shows the key")
     before = len(p.log_lines())
-    time.sleep(0.3)
+    handled(dialog, "the captured key")
     check(len(p.log_lines()) == before, "nothing is sent while the dialog is open")
     send_close_request(dialog)
     wait_for(lambda: not is_viewable(dialog), 3, "the assignment dialog to close")
@@ -1333,10 +1485,8 @@ def case_assign_buttons(ctx, workdir):
     check(p.alive(), "the program runs on")
     focus(p.window)
     before = len(p.log_lines())
-    xdotool("keydown", "c")
-    time.sleep(0.15)
-    xdotool("keyup", "c")
-    wait_for(lambda: len(p.log_lines()) >= before + 2, 3, "the new hot key's live apply")
+    key("c", held_until=lambda: wait_for(lambda: len(p.log_lines()) >= before + 2, 3,
+                                         "the new hot key's live apply"))
     check(ini_value(read_ini(os.path.join(workdir, "presets.ini")), "CNF", "preset") == "1",
           "the new hot key selects preset B")
     p.stop()
@@ -1666,6 +1816,19 @@ def main():
         return 2
     cases = {name[5:]: f for name, f in globals().items() if name.startswith("case_")}
     chosen = list(cases) if args.cases == ["all"] else args.cases
+
+    # A connection held for the whole run: the X server resets when its last client leaves,
+    # and meanwhile refuses new ones, such as a program that a case starts just then.
+    def connection():
+        try:
+            return open_display()
+        except Failure:
+            return None
+    try:
+        wait_for(connection, 10, "the X server to take a connection")  # open until the end
+    except Failure as error:
+        print("app_e2e_test: %s" % error, file=sys.stderr)
+        return 2
     ctx = Context(args)
     failed = []
     skipped = []
