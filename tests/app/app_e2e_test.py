@@ -203,8 +203,16 @@ class XClientMessageEvent(ctypes.Structure):
                 ("data", ctypes.c_long * 5)]
 
 
+class XSelectionEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("requestor", ctypes.c_ulong),
+                ("selection", ctypes.c_ulong), ("target", ctypes.c_ulong),
+                ("property", ctypes.c_ulong), ("time", ctypes.c_ulong)]
+
+
 class XEvent(ctypes.Union):
-    _fields_ = [("xclient", XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+    _fields_ = [("type", ctypes.c_int), ("xclient", XClientMessageEvent),
+                ("xselection", XSelectionEvent), ("pad", ctypes.c_long * 24)]
 
 
 def open_display():
@@ -254,48 +262,26 @@ def send_close_request(window):
 
 # ---- Reading the primary selection, as a paste would ----
 
-class XSelectionEvent(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("requestor", ctypes.c_ulong),
-                ("selection", ctypes.c_ulong), ("target", ctypes.c_ulong),
-                ("property", ctypes.c_ulong), ("time", ctypes.c_ulong)]
-
-
-class XSelectionUnion(ctypes.Union):
-    _fields_ = [("type", ctypes.c_int), ("xselection", XSelectionEvent),
-                ("pad", ctypes.c_long * 24)]
-
-
 def primary_selection(timeout=3):
     """The text selected anywhere on the display (UTF-8 bytes), or None when nothing is."""
-    x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XInternAtom.restype = ctypes.c_ulong
-    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x11.XDefaultRootWindow.restype = ctypes.c_ulong
-    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11, display = open_display()
     x11.XCreateSimpleWindow.restype = ctypes.c_ulong
     x11.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_int] * 4 + [
         ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
     x11.XConvertSelection.argtypes = [ctypes.c_void_p] + [ctypes.c_ulong] * 5
-    x11.XPending.argtypes = [ctypes.c_void_p]
-    x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(XSelectionUnion)]
     x11.XGetWindowProperty.argtypes = [
         ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long,
         ctypes.c_int, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
         ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong),
         ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
     x11.XFree.argtypes = [ctypes.c_void_p]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    display = x11.XOpenDisplay(None)
-    check(display, "cannot open the display")
     try:
         window = x11.XCreateSimpleWindow(display, x11.XDefaultRootWindow(display), 0, 0, 1, 1,
                                          0, 0, 0)
         into = x11.XInternAtom(display, b"ORVO_E2E_SELECTION", 0)
         x11.XConvertSelection(display, x11.XInternAtom(display, b"PRIMARY", 0),
                               x11.XInternAtom(display, b"UTF8_STRING", 0), into, window, 0)
-        event = XSelectionUnion()
+        event = XEvent()
         end = time.monotonic() + timeout
         while time.monotonic() < end:
             if not x11.XPending(display):
@@ -733,18 +719,6 @@ def stacked_above(upper, lower):
     return upper in order and lower in order and order.index(upper) > order.index(lower)
 
 
-def settled_screen(path):
-    """The root window once two grabs in a row are alike: what was mapped has been drawn."""
-    last = [None]
-
-    def same():
-        shot = grab("root")
-        settled, last[0] = shot == last[0], shot
-        return settled
-    wait_for(same, 5, "the screen to settle")
-    grab("root", path)
-
-
 class WindowManager:
     """openbox on the display while the with-block runs."""
 
@@ -786,7 +760,7 @@ def case_copies_started_together(ctx, workdir):
         box = find_windows(refused.pid, REFUSAL_BOX)[0]
         wait_for(lambda: stacked_above(box, running.window), 5,
                  "the box above the running copy's window, stacked %s" % net_client_stacking())
-        settled_screen(ctx.shot("refused-above-running.png"))
+        drawn("root", "the screen", ctx.shot("refused-above-running.png"))
 
         running.stop()
         wait_for(lambda: running.window not in net_client_stacking(), 5, "the window to go")
@@ -797,7 +771,7 @@ def case_copies_started_together(ctx, workdir):
         check(refused.alive() and is_viewable(box), "the refused copy's box still shows")
         wait_for(lambda: stacked_above(box, later.window), 5,
                  "the box above the later copy's window, stacked %s" % net_client_stacking())
-        settled_screen(ctx.shot("refused-above-later.png"))
+        drawn("root", "the screen", ctx.shot("refused-above-later.png"))
         _, _, w, h = geometry(box)
         click(box, w / 2, h - 14)  # OK
         check(refused.wait_end() == 255, "the refused copy ends as a refused start does")
@@ -1751,7 +1725,7 @@ def case_second_copy_through_launcher(ctx, workdir):
         wait_for(lambda: shown(REFUSAL_BOX) or len(shown(MAIN_WINDOW)) > 1, 20,
                  "the gated copy's verdict")
         check(len(shown(MAIN_WINDOW)) == 1, "the copy started through the gate runs as well")
-        settled_screen(ctx.shot("refused-through-launcher.png"))
+        drawn("root", "the screen", ctx.shot("refused-through-launcher.png"))
     finally:
         os.killpg(process.pid, signal.SIGKILL)
         process.wait()
