@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -225,11 +226,22 @@ TEST_F(LibraryCoreTest, WriteNeverWaitsForAStalledDeviceAndFailsWhenTheQueueIsFu
   ASSERT_NE(device, nullptr);
 
   const std::uint8_t report[MCHID_BUFFER_SIZE] = {0x00, 0x04};
-  int queued = 0;
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < 100; ++i) queued += device->QueueOutput(report) ? 1 : 0;
-  EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(500))
-      << "a write waited for the device";
+  // The device stays stalled until the writes are done: a write that waited for it would never
+  // return. They run on a thread of their own so that the test can say so instead of hanging.
+  auto queuing = std::async(std::launch::async, [&] {
+    int count = 0;
+    for (int i = 0; i < 100; ++i) count += device->QueueOutput(report) ? 1 : 0;
+    return count;
+  });
+  if (queuing.wait_for(kPatience) != std::future_status::ready) {
+    {
+      std::lock_guard lock(state.mutex);
+      state.writesStalled = false;
+    }
+    state.changed.notify_all();
+    FAIL() << "a write waited for the stalled device";
+  }
+  const int queued = queuing.get();
   // The writer holds one in the stalled write; the queue holds the rest.
   EXPECT_GE(queued, static_cast<int>(Device::kOutputQueueSize));
   EXPECT_LE(queued, static_cast<int>(Device::kOutputQueueSize) + 1);
