@@ -158,32 +158,38 @@ TEST(SettingsNotSavedMessage, NamesTheFileAndWhyInTheLanguageShowing) {
 }
 
 TEST(SettingsNotSavedMessage, ATooLargeFileIsNamedWithWhyItIsNotUsed) {
-  EXPECT_EQ(SettingsTooLargeMessage(PageLanguage::kSpanish, "/home/ana/presets.ini"),
-            "No se puede usar el archivo de ajustes\n/home/ana/presets.ini\nOcupa más de 1 MiB, "
-            "así que no se ha leído y no se cambiará.\n\nEl programa empieza con los ajustes por "
-            "defecto y los cambios no se conservarán hasta que esto se corrija.");
-  EXPECT_EQ(SettingsTooLargeMessage(PageLanguage::kEnglish, "/home/ana/presets.ini"),
-            "The settings file cannot be used\n/home/ana/presets.ini\nIt is larger than 1 MiB, "
-            "so it was not read and will not be changed.\n\nThe program starts with the default "
-            "settings, and changes will not be kept until this is put right.");
+  const TempFolder folder;
+  const std::string file = folder.Path().string() + "/presets.ini";
+  EXPECT_EQ(SettingsTooLargeMessage(PageLanguage::kSpanish, file),
+            "No se puede usar el archivo de ajustes\n" + file +
+                "\nOcupa más de 1 MiB, así que no se ha leído y no se cambiará.\n\nEl programa "
+                "empieza con los ajustes por defecto y los cambios no se conservarán hasta que "
+                "esto se corrija.");
+  EXPECT_EQ(SettingsTooLargeMessage(PageLanguage::kEnglish, file),
+            "The settings file cannot be used\n" + file +
+                "\nIt is larger than 1 MiB, so it was not read and will not be changed.\n\nThe "
+                "program starts with the default settings, and changes will not be kept until "
+                "this is put right.");
 }
 
 // A folder named in Latin-1 and the system's words in the locale's encoding: the message is
 // still UTF-8, which is all the toolkit shows, with the path's undecodable byte written out.
 TEST(SettingsNotSavedMessage, IsUtf8WhateverBytesThePathAndTheSystemsWordsHold) {
-  const std::string path = "/home/ana/caf\xE9/presets.ini";
+  const TempFolder folder;
+  const std::string home = folder.Path().string();
+  const std::string path = home + "/caf\xE9/presets.ini";
   EXPECT_EQ(
       SettingsNotSavedMessage(PageLanguage::kEnglish, path, {WriteFailure::kReadOnly, EACCES}),
-      "The settings cannot be saved to the file\n/home/ana/caf\\xE9/presets.ini\nIt is "
-      "read-only.\n\nChanges will not be kept until this is put right.");
+      "The settings cannot be saved to the file\n" + home +
+          "/caf\\xE9/presets.ini\nIt is read-only.\n\nChanges will not be kept until this is "
+          "put right.");
 
-  const TempFolder scratch;
-  const test_support::Latin1Locale locale(scratch.Path().string());
+  const test_support::Latin1Locale locale(home);
   if (!locale.active()) GTEST_SKIP() << "no Latin-1 locale can be had here";
   const std::string message =
       SettingsNotSavedMessage(PageLanguage::kSpanish, path, {WriteFailure::kOther, ELOOP});
-  EXPECT_TRUE(message.starts_with(
-      "No se pueden guardar los ajustes en el archivo\n/home/ana/café/presets.ini\n"))
+  EXPECT_TRUE(message.starts_with("No se pueden guardar los ajustes en el archivo\n" + home +
+                                  "/café/presets.ini\n"))
       << message;
   if (std::string(std::strerror(ELOOP)) == "Too many levels of symbolic links") {
     GTEST_SKIP() << "the system's error texts are not translated here";

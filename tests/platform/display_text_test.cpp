@@ -52,10 +52,12 @@ struct Shown {
 
 // The tests run in the "C" locale, whose character set is ASCII: file names are taken as UTF-8.
 TEST(DisplayText, InTheCLocaleUtf8ShowsAndEveryOtherByteIsEscaped) {
+  const test_support::TempFolder scratch("display-text");
+  const std::string folder = scratch.Path().string();
   const Shown cases[] = {
-      {"ascii", "/tmp/presets.ini", "/tmp/presets.ini"},
-      {"utf-8", "/tmp/café/€ 😀.ini", "/tmp/café/€ 😀.ini"},
-      {"latin-1 folder", "/tmp/caf\xE9/presets.ini", "/tmp/caf\\xE9/presets.ini"},
+      {"ascii", folder + "/presets.ini", folder + "/presets.ini"},
+      {"utf-8", folder + "/café/€ 😀.ini", folder + "/café/€ 😀.ini"},
+      {"latin-1 folder", folder + "/caf\xE9/presets.ini", folder + "/caf\\xE9/presets.ini"},
       {"cut off at the end", "caf\xC3", "caf\\xC3"},
       {"cut off before ascii", "\xE2\x82x", "\\xE2\\x82x"},
       {"overlong", "\xC0\xAF", "\\xC0\\xAF"},
@@ -80,7 +82,8 @@ TEST(DisplayText, InALatin1LocaleBytesAreLatin1Characters) {
   const test_support::Latin1Locale locale(scratch.Path().string());
   if (!locale.active()) GTEST_SKIP() << "no Latin-1 locale can be had here";
 
-  EXPECT_EQ(DisplayText("/tmp/caf\xE9/presets.ini"), "/tmp/café/presets.ini");
+  const std::string folder = scratch.Path().string();
+  EXPECT_EQ(DisplayText(folder + "/caf\xE9/presets.ini"), folder + "/café/presets.ini");
   // UTF-8 bytes are Latin-1 characters too: the name as the locale reads it.
   EXPECT_EQ(DisplayText("caf\xC3\xA9"), "caf\xC3\x83\xC2\xA9");
 
