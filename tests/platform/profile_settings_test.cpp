@@ -100,13 +100,19 @@ TEST_F(ProfileSettings, ReadersWithinARangeDefaultNonFiniteAndLimitFinite) {
     int integer;   // ReadProfileIntWithin, default 20, range 0..100
   };
   const Case cases[] = {
-      {"inside", 37.5f, 37},       {"inf", 20.0f, 0},  // an integer read of "inf" finds no digits:
-                                                       // 0
-      {"minus_inf", 20.0f, 0},     {"nan", 20.0f, 0},      {"huge", 100.0f, 1},
-      {"beyond_double", 20.0f, 1}, {"below", 0.0f, 0},     {"above", 100.0f, 100},
+      {"inside", 37.5f, 37},
+      {"inf", 20.0f, 0},  // an integer read of "inf" finds no digits:
+                          // 0
+      {"minus_inf", 20.0f, 0},
+      {"nan", 20.0f, 0},
+      {"huge", 100.0f, 1},
+      {"beyond_double", 20.0f, 1},
+      {"below", 0.0f, 0},
+      {"above", 100.0f, 100},
       {"wrapped", 100.0f, 100},  // read modulo 2^32 as 1215752188
       {"letters", 0.0f, 0},      // no number at all reads as 0, as the plain readers have it
-      {"empty", 20.0f, 0},         {"missing", 20.0f, 20},
+      {"empty", 20.0f, 0},
+      {"missing", 20.0f, 20},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
