@@ -46,7 +46,7 @@ void SettingsSaveWarning::SetMainWindow(Vezazivedov_sys_testDlg* window) {
   // The window has read its settings: each one its default when the file is too large to read.
   // Its writes will be refused as well, and this one message tells of both.
   if (window != nullptr &&
-      platform::ReadRegularFile(platform::kSettingsFile, platform::kProfileFileMaxBytes).status ==
+      platform::RegularFileStatus(platform::kSettingsFile, platform::kProfileFileMaxBytes) ==
           platform::FileReadStatus::kTooLarge) {
     TellOnce([path = AbsolutePath(platform::kSettingsFile)](pages::PageLanguage language) {
       return SettingsTooLargeMessage(language, path);

@@ -47,11 +47,9 @@ bool CanSave(wxImageHandler& handler, const wxSize& size) {
 // The name the save dialog proposes, in the format of the filter's first entry, which the
 // dialog shows selected.
 wxString InitialImageName(const std::wstring& filter) {
+  const std::vector<wxString> extensions = WildcardExtensions(filter);
   const wxString name = "Charts";
-  const std::size_t pattern = filter.find(L"|*.");
-  if (pattern == std::wstring::npos) return name;
-  const std::size_t extension = pattern + 3;
-  return name + "." + filter.substr(extension, filter.find(L'|', extension) - extension);
+  return extensions.empty() || extensions.front().empty() ? name : name + "." + extensions.front();
 }
 
 }  // namespace

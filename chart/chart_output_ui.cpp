@@ -20,20 +20,6 @@
 namespace chart {
 namespace {
 
-// The extension of each type in a dialog wildcard ("Label|*.ext|..."); empty for a pattern that
-// names no single extension.
-std::vector<wxString> WildcardExtensions(const wxString& wildcard) {
-  std::vector<wxString> extensions;
-  const wxArrayString parts = wxSplit(wildcard, '|', '\0');
-  for (std::size_t i = 1; i < parts.size(); i += 2) {
-    const wxString& pattern = parts[i];
-    const bool single =
-        pattern.StartsWith("*.") && pattern.find_first_of("*?[;", 2) == wxString::npos;
-    extensions.push_back(single ? pattern.Mid(2) : wxString());
-  }
-  return extensions;
-}
-
 // The chooser keeps the typed name when another file type is picked; a name with an extension
 // takes the new type's, so that what Save writes is what the type list shows.
 void FollowChosenType(GtkFileChooser* chooser, GParamSpec*, gpointer data) {
@@ -110,6 +96,18 @@ ChartPrintResult ChartOutputUi::Print(wxPrintDialogData& data, wxPrintout& print
 ChartOutputUi& DefaultChartOutputUi() {
   static ChartOutputUi ui;
   return ui;
+}
+
+std::vector<wxString> WildcardExtensions(const wxString& wildcard) {
+  std::vector<wxString> extensions;
+  const wxArrayString parts = wxSplit(wildcard, '|', '\0');
+  for (std::size_t i = 1; i < parts.size(); i += 2) {
+    const wxString& pattern = parts[i];
+    const bool single =
+        pattern.StartsWith("*.") && pattern.find_first_of("*?[;", 2) == wxString::npos;
+    extensions.push_back(single ? pattern.Mid(2) : wxString());
+  }
+  return extensions;
 }
 
 wxString ChartOutputFolder() {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include <wx/cmndata.h>
 #include <wx/print.h>
@@ -43,6 +44,10 @@ ChartPrintResult RunPrinter(wxPrinterBase& printer, wxPrintout& printout, bool p
 
 // The real dialogs. Not owned by the caller.
 ChartOutputUi& DefaultChartOutputUi();
+
+// The extension of each type in a dialog wildcard ("Label|*.ext|..."), in order; empty for a
+// pattern that names no single extension.
+std::vector<wxString> WildcardExtensions(const wxString& wildcard);
 
 // Where the output dialogs start: the user's pictures folder, else the home folder; empty when
 // neither exists, and the dialog then starts where it likes.

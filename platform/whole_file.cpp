@@ -203,33 +203,46 @@ std::string DirectoryOf(const std::string& path) {
   return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
-}  // namespace
-
-FileContents ReadRegularFile(const std::string& path, std::size_t maxBytes) {
-  FileContents contents;
+// The file at path opened for reading when it is a regular file of at most maxBytes; otherwise
+// -1, with why in contents.
+int OpenRegularFile(const std::string& path, std::size_t maxBytes, FileContents& contents,
+                    struct stat& status) {
   // Non-blocking, so that opening a FIFO does not wait for a writer; it is refused below.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     contents.status = errno == ENOENT ? FileReadStatus::kMissing : FileReadStatus::kFailed;
     contents.error = errno;
-    return contents;
+    return -1;
   }
-  struct stat status {};
   if (::fstat(fd, &status) != 0) {
     contents.error = errno;
-    ::close(fd);
-    return contents;
-  }
-  if (!S_ISREG(status.st_mode)) {
-    ::close(fd);
+  } else if (!S_ISREG(status.st_mode)) {
     contents.status = FileReadStatus::kNotRegular;
-    return contents;
-  }
-  if (static_cast<std::uintmax_t>(status.st_size) > maxBytes) {
-    ::close(fd);
+  } else if (static_cast<std::uintmax_t>(status.st_size) > maxBytes) {
     contents.status = FileReadStatus::kTooLarge;
-    return contents;
+  } else {
+    contents.status = FileReadStatus::kRead;
+    return fd;
   }
+  ::close(fd);
+  return -1;
+}
+
+}  // namespace
+
+FileReadStatus RegularFileStatus(const std::string& path, std::size_t maxBytes) {
+  FileContents contents;
+  struct stat status {};
+  const int fd = OpenRegularFile(path, maxBytes, contents, status);
+  if (fd >= 0) ::close(fd);
+  return contents.status;
+}
+
+FileContents ReadRegularFile(const std::string& path, std::size_t maxBytes) {
+  FileContents contents;
+  struct stat status {};
+  const int fd = OpenRegularFile(path, maxBytes, contents, status);
+  if (fd < 0) return contents;
   contents.bytes.reserve(std::min<std::size_t>(static_cast<std::size_t>(status.st_size), 1u << 26));
   char buffer[16384];
   for (;;) {

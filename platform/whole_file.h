@@ -70,6 +70,10 @@ void NoteWriteFailure(WriteFailure failure, int error);
 // The bytes of the regular file at path, read once, at most maxBytes of them.
 FileContents ReadRegularFile(const std::string& path, std::size_t maxBytes = kNoFileSizeLimit);
 
+// The status ReadRegularFile would give, found without reading the bytes: kRead for a regular
+// file of at most maxBytes that may be opened for reading.
+FileReadStatus RegularFileStatus(const std::string& path, std::size_t maxBytes);
+
 // A replacement of one file in two steps, for callers that fill the temporary file through
 // its path: Begin, write the temporary file, Commit. Destroying it uncommitted removes the
 // temporary file and leaves the target as it was.

@@ -145,7 +145,7 @@ class BackupReader {
 
 bool SettingsFileReadable(const std::string& path) {
   const platform::FileReadStatus status =
-      platform::ReadRegularFile(path, platform::kProfileFileMaxBytes).status;
+      platform::RegularFileStatus(path, platform::kProfileFileMaxBytes);
   return status == platform::FileReadStatus::kRead || status == platform::FileReadStatus::kMissing;
 }
 

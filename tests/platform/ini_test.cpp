@@ -700,6 +700,7 @@ TEST_F(WholeFile, ReadsRegularFilesOnlyWithinTheLimit) {
     const platform::FileContents contents = ReadRegularFile(PathOf(c.name), c.limit);
     EXPECT_EQ(contents.status, c.status);
     EXPECT_EQ(contents.bytes, c.status == FileReadStatus::kRead ? "12345" : "");
+    EXPECT_EQ(platform::RegularFileStatus(PathOf(c.name), c.limit), c.status) << "without reading";
   }
 }
 
