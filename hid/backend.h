@@ -13,9 +13,17 @@ namespace orvo::hid {
 
 // One attached device as enumeration sees it.
 struct DeviceInfo {
-  // Identifies the attachment: the same device plugged again gets another path, or the same
-  // path after the old attachment was seen to go.
+  // The same attachment: same node and same device behind it.
+  bool SameAttachment(const DeviceInfo& other) const {
+    return path == other.path && attachment == other.attachment;
+  }
+
+  // The node. A device plugged again may get the same path back, or another device the path
+  // of one that went, so the path alone does not tell attachments apart.
   std::string path;
+  // What the system calls this attachment, different for each one: on Linux the hid device
+  // behind the node, such as 0003:0444:22A5.000A. Empty when unknown; the path then stands alone.
+  std::string attachment;
   std::uint16_t vendorId = 0;
   std::uint16_t productId = 0;
   std::uint16_t version = 0;  // release number (bcdDevice)

@@ -132,21 +132,23 @@ void Library::WatcherLoop() {
 
 void Library::Poll() {
   std::vector<DeviceInfo> found = backend_->Enumerate();
-  const auto isFound = [&found](const std::string& path) {
+  // A device is kept while the same attachment is listed: a node that went, or that another
+  // attachment took meanwhile, drops its connection, whether or not a reader watches it.
+  const auto isFound = [&found](const DeviceInfo& known) {
     return std::any_of(found.begin(), found.end(),
-                       [&](const DeviceInfo& d) { return d.path == path; });
+                       [&](const DeviceInfo& d) { return d.SameAttachment(known); });
   };
 
   std::vector<std::shared_ptr<Device>> gone;
-  std::vector<std::string> keptPaths;
+  std::vector<DeviceInfo> kept;
   {
     std::lock_guard lock(registryMutex_);
     auto firstGone = std::stable_partition(
         attached_.begin(), attached_.end(),
-        [&](const auto& device) { return !device->Failed() && isFound(device->Info().path); });
+        [&](const auto& device) { return !device->Failed() && isFound(device->Info()); });
     gone.assign(firstGone, attached_.end());
     attached_.erase(firstGone, attached_.end());
-    for (const auto& device : attached_) keptPaths.push_back(device->Info().path);
+    for (const auto& device : attached_) kept.push_back(device->Info());
   }
   // Each device's threads end before its unplug is told, so no report of it follows event 2.
   for (const auto& device : gone) device->RequestStop();
@@ -156,17 +158,26 @@ void Library::Poll() {
   }
   Retire(gone);
 
-  std::erase_if(refused_, [&](const std::string& path) { return !isFound(path); });
+  std::erase_if(refused_, [&](const DeviceInfo& refused) { return !isFound(refused); });
+  const auto isKept = [&kept](const DeviceInfo& info) {
+    return std::any_of(kept.begin(), kept.end(),
+                       [&](const DeviceInfo& d) { return d.SameAttachment(info); });
+  };
+  const auto isRefused = [this](const DeviceInfo& info) {
+    return std::any_of(refused_.begin(), refused_.end(),
+                       [&](const DeviceInfo& d) { return d.SameAttachment(info); });
+  };
   bool added = false;
   for (DeviceInfo& info : found) {
-    if (std::find(keptPaths.begin(), keptPaths.end(), info.path) != keptPaths.end()) continue;
+    if (isKept(info)) continue;
     std::unique_ptr<DeviceConnection> connection;
     if (IsOurDevice(info.vendorId, info.productId)) {
       std::string error;
       connection = backend_->Open(info, error);
       if (!connection) {
         // A device we may not open counts as absent; say so once, not on every poll.
-        if (!error.empty() && refused_.insert(info.path).second) {
+        if (!error.empty() && !isRefused(info)) {
+          refused_.push_back(info);
           std::fprintf(stderr, "libmcHID: %04x:%04x at %s ignored: %s\n", info.vendorId,
                        info.productId, info.path.c_str(), error.c_str());
         }
@@ -177,8 +188,8 @@ void Library::Poll() {
       info.inputReportLength = 0;
       info.outputReportLength = 0;
     }
-    refused_.erase(info.path);
-    keptPaths.push_back(info.path);
+    std::erase_if(refused_, [&](const DeviceInfo& d) { return d.SameAttachment(info); });
+    kept.push_back(info);
     McHidHandle handle;
     {
       std::lock_guard lock(registryMutex_);

@@ -73,8 +73,8 @@ class Library final : private DeviceEvents {
   bool watchStop_ = false;
   bool pollNow_ = false;
 
-  // Paths that could not be opened, so each is reported once until it goes (watcher only).
-  std::set<std::string> refused_;
+  // Attachments that could not be opened, so each is reported once until it goes (watcher only).
+  std::vector<DeviceInfo> refused_;
 
   // Guards the registry below.
   mutable std::mutex registryMutex_;

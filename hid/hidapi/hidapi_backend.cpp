@@ -83,6 +83,7 @@ class HidapiBackend final : public Backend {
         continue;
       DeviceInfo& info = devices.emplace_back();
       info.path = path;
+      info.attachment = ReadNodeAttachment(path);
       info.vendorId = entry->vendor_id;
       info.productId = entry->product_id;
       info.version = entry->release_number;
@@ -97,8 +98,9 @@ class HidapiBackend final : public Backend {
     }
     hid_free_enumeration(list);
     std::erase_if(layouts_, [&](const auto& cached) {
-      return std::none_of(devices.begin(), devices.end(),
-                          [&](const DeviceInfo& d) { return d.path == cached.first.path; });
+      return std::none_of(devices.begin(), devices.end(), [&](const DeviceInfo& d) {
+        return d.path == cached.first.path && d.attachment == cached.first.attachment;
+      });
     });
     return devices;
   }
@@ -131,16 +133,17 @@ class HidapiBackend final : public Backend {
  private:
   struct LayoutKey {
     std::string path;
+    std::string attachment;
     std::uint16_t vendorId;
     std::uint16_t productId;
     bool operator<(const LayoutKey& other) const {
-      return std::tie(path, vendorId, productId) <
-             std::tie(other.path, other.vendorId, other.productId);
+      return std::tie(path, attachment, vendorId, productId) <
+             std::tie(other.path, other.attachment, other.vendorId, other.productId);
     }
   };
 
   static LayoutKey Key(const DeviceInfo& device) {
-    return {device.path, device.vendorId, device.productId};
+    return {device.path, device.attachment, device.vendorId, device.productId};
   }
 
   // The descriptor is read once per attachment, not on every poll.
