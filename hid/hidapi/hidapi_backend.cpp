@@ -43,7 +43,11 @@ class HidapiConnection final : public DeviceConnection {
     const int milliseconds = static_cast<int>(timeout.count());
     // hidraw leaves out the id byte of unnumbered reports; the callers expect it, as 0.
     std::uint8_t* target = numbered_ ? buffer : buffer + 1;
+    // hidapi answers -1 both for a device that went and for a wait that a signal cut short (its
+    // poll's EINTR). Only the second sets errno to EINTR; it is a wait with nothing read.
+    errno = 0;
     const int length = hid_read_timeout(reader_, target, numbered_ ? size : size - 1, milliseconds);
+    if (length < 0 && errno == EINTR) return 0;
     if (length <= 0) return length < 0 ? -1 : 0;
     if (numbered_) return length;
     buffer[0] = 0;

@@ -670,21 +670,24 @@ bool WaitForEnumerations(std::size_t count, std::chrono::milliseconds timeout) {
   return model.changed.wait_for(lock, timeout, [&] { return model.enumerations >= count; });
 }
 
-bool InterruptPollOn(const std::string& node) {
+bool InterruptPoll(const std::string& node, std::chrono::milliseconds timeout) {
   const int signal = InterruptSignal();
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
   Model& model = TheModel();
-  std::lock_guard lock(model.mutex);
+  std::unique_lock lock(model.mutex);
   const auto attachment = Last(model, node);
-  if (!attachment || attachment->pollers.empty()) return false;
-  pthread_kill(*attachment->pollers.begin(), signal);
-  return true;
-}
-
-std::size_t InterruptedPolls(const std::string& node) {
-  Model& model = TheModel();
-  std::lock_guard lock(model.mutex);
-  const auto attachment = Last(model, node);
-  return attachment ? attachment->interruptedPolls : 0;
+  if (!attachment) return false;
+  const std::size_t before = attachment->interruptedPolls;
+  while (model.changed.wait_until(lock, deadline, [&] { return !attachment->pollers.empty(); })) {
+    const pthread_t poller = *attachment->pollers.begin();
+    pthread_kill(poller, signal);
+    // The wait may have ended on its own just before the signal came; then try the next one.
+    model.changed.wait_until(lock, deadline, [&] {
+      return attachment->interruptedPolls > before || attachment->pollers.count(poller) == 0;
+    });
+    if (attachment->interruptedPolls > before) return true;
+  }
+  return false;
 }
 
 }  // namespace orvo::hid::standin
@@ -781,6 +784,7 @@ int poll(pollfd* fds, nfds_t count, int timeout) {
     if (it == model.files.end()) continue;
     it->second.attachment->pollers.insert(self);
     watched.push_back(it->second.attachment);
+    model.changed.notify_all();
   }
   const int result = RealPoll(fds, count, timeout);
   if (watched.empty()) return result;

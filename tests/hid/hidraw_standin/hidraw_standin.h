@@ -84,9 +84,7 @@ std::size_t Enumerations();
 bool WaitForEnumerations(std::size_t count, std::chrono::milliseconds timeout);
 
 // Sends a signal (with a handler that does nothing, as a toolkit's would) to a thread waiting in
-// poll on node. @returns whether one was waiting.
-bool InterruptPollOn(const std::string& node);
-// Polls on node that ended with EINTR.
-std::size_t InterruptedPolls(const std::string& node);
+// poll on node, until one such wait has ended with EINTR. @returns whether one did in time.
+bool InterruptPoll(const std::string& node, std::chrono::milliseconds timeout);
 
 }  // namespace orvo::hid::standin
