@@ -61,8 +61,15 @@ class Backend {
   // an empty reason means the device has just gone, which is nothing to report.
   virtual std::unique_ptr<DeviceConnection> Open(const DeviceInfo& device, std::string& error) = 0;
 
-  // How often the library looks for plugged and unplugged devices.
+  // How often the library looks for plugged and unplugged devices when the backend cannot tell
+  // it of them (ChangeDescriptor is -1).
   virtual std::chrono::milliseconds PollInterval() const = 0;
+
+  // A descriptor that turns readable when a device may have come or gone, so the library looks
+  // at the device list only then; -1 when the backend has none and the library polls.
+  virtual int ChangeDescriptor() const { return -1; }
+  // Takes what made ChangeDescriptor readable, without blocking.
+  virtual void TakeChanges() {}
 };
 
 // The devices the library opens: the pedal controller (0x0444:0x22A5) and the display unit

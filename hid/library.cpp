@@ -1,8 +1,15 @@
 // Device registry, watcher thread and event posting of the HID access library.
 #include "hid/library.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <utility>
 
 #include "platform/message_window.h"
 
@@ -40,6 +47,8 @@ bool Library::Connect(McHidWindow window) {
     watchStop_ = false;
     pollNow_ = false;
   }
+  // A backend that tells of changes is waited on together with this, which wakes the watcher.
+  if (backend_->ChangeDescriptor() >= 0) wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   // Devices attached already are known when Connect returns.
   try {
     Poll();
@@ -59,7 +68,7 @@ void Library::Disconnect() {
     std::lock_guard lock(watchMutex_);
     watchStop_ = true;
   }
-  watchWake_.notify_all();
+  WakeWatcher();
   if (watcher_.joinable()) watcher_.join();
 
   CloseAll();
@@ -77,6 +86,8 @@ void Library::CloseAll() {
   for (const auto& device : devices) device->Shutdown();
   Retire(devices);
   backend_.reset();
+  if (wakeFd_ >= 0) close(wakeFd_);
+  wakeFd_ = -1;
   refused_.clear();
   window_ = 0;
 }
@@ -113,6 +124,10 @@ std::shared_ptr<Device> Library::FindAttached(McHidHandle handle) const {
 }
 
 void Library::WatcherLoop() {
+  if (wakeFd_ >= 0) {
+    WaitForChanges();
+    return;
+  }
   const auto interval = backend_->PollInterval();
   std::unique_lock lock(watchMutex_);
   for (;;) {
@@ -120,13 +135,45 @@ void Library::WatcherLoop() {
     if (watchStop_) return;
     pollNow_ = false;
     lock.unlock();
-    try {
-      Poll();
-    } catch (const std::exception& e) {
-      // Out of memory or threads: try again on the next round rather than end the watcher.
-      std::fprintf(stderr, "libmcHID: device scan failed: %s\n", e.what());
-    }
+    SafePoll();
     lock.lock();
+  }
+}
+
+void Library::WaitForChanges() {
+  const int changes = backend_->ChangeDescriptor();
+  for (;;) {
+    pollfd waits[2] = {{changes, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    if (poll(waits, 2, -1) < 0 && errno != EINTR) {
+      // Not expected with two valid descriptors; look at the list as the poll would.
+      std::fprintf(stderr, "libmcHID: waiting for devices failed: %s\n", std::strerror(errno));
+      std::unique_lock lock(watchMutex_);
+      watchWake_.wait_for(lock, backend_->PollInterval(), [this] { return watchStop_; });
+    }
+    if ((waits[1].revents & POLLIN) != 0) {
+      eventfd_t count;
+      eventfd_read(wakeFd_, &count);
+    }
+    bool pollNow = false;
+    {
+      std::lock_guard lock(watchMutex_);
+      if (watchStop_) return;
+      pollNow = std::exchange(pollNow_, false);
+    }
+    if ((waits[0].revents & (POLLIN | POLLERR | POLLHUP)) != 0) {
+      backend_->TakeChanges();
+      pollNow = true;
+    }
+    if (pollNow) SafePoll();
+  }
+}
+
+void Library::SafePoll() {
+  try {
+    Poll();
+  } catch (const std::exception& e) {
+    // Out of memory or threads: try again on the next round rather than end the watcher.
+    std::fprintf(stderr, "libmcHID: device scan failed: %s\n", e.what());
   }
 }
 
@@ -226,7 +273,12 @@ void Library::DeviceFailed() {
     std::lock_guard lock(watchMutex_);
     pollNow_ = true;
   }
+  WakeWatcher();
+}
+
+void Library::WakeWatcher() {
   watchWake_.notify_all();
+  if (wakeFd_ >= 0) eventfd_write(wakeFd_, 1);
 }
 
 }  // namespace orvo::hid

@@ -1,5 +1,6 @@
 // The backend for real devices: hidapi over the kernel's hidraw nodes.
 #include <hidapi/hidapi.h>
+#include <libudev.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,9 +17,58 @@
 namespace orvo::hid {
 namespace {
 
-// hidapi 0.13 has no hot-plug notice, so the device list is compared this often; plugging
-// and unplugging are seen within it.
+// hidapi 0.13 has no hot-plug notice. udev's monitor tells when a hidraw node comes or goes;
+// where no udev runs (a container), the device list is compared this often instead, and
+// plugging and unplugging are seen within it.
 constexpr std::chrono::milliseconds kPollInterval{200};
+
+// udev's notices of hidraw nodes that come and go, after udev has handled them.
+class HidrawMonitor {
+ public:
+  HidrawMonitor() {
+    // Without udev, libudev makes a monitor that never hears anything.
+    if (access("/run/udev/control", F_OK) != 0) return;
+    udev_ = udev_new();
+    if (udev_ == nullptr) return;
+    monitor_ = udev_monitor_new_from_netlink(udev_, "udev");
+    if (monitor_ == nullptr ||
+        udev_monitor_filter_add_match_subsystem_devtype(monitor_, "hidraw", nullptr) < 0 ||
+        udev_monitor_enable_receiving(monitor_) < 0) {
+      Close();
+      return;
+    }
+    fd_ = udev_monitor_get_fd(monitor_);
+    if (fd_ < 0) Close();
+  }
+  ~HidrawMonitor() { Close(); }
+  HidrawMonitor(const HidrawMonitor&) = delete;
+  HidrawMonitor& operator=(const HidrawMonitor&) = delete;
+
+  int Descriptor() const { return fd_; }
+
+  // Empties the queue of notices; its descriptor does not block.
+  void Drain() {
+    if (monitor_ == nullptr) return;
+    for (int taken = 0; taken < 1024; ++taken) {
+      udev_device* device = udev_monitor_receive_device(monitor_);
+      if (device == nullptr) return;
+      udev_device_unref(device);
+    }
+  }
+
+ private:
+  void Close() {
+    if (monitor_ != nullptr) udev_monitor_unref(monitor_);
+    if (udev_ != nullptr) udev_unref(udev_);
+    monitor_ = nullptr;
+    udev_ = nullptr;
+    fd_ = -1;
+  }
+
+  udev* udev_ = nullptr;
+  udev_monitor* monitor_ = nullptr;
+  int fd_ = -1;
+};
 
 std::string LastError(hid_device* device) {
   const std::string text = WideToUtf8(hid_error(device));
@@ -133,6 +183,8 @@ class HidapiBackend final : public Backend {
   }
 
   std::chrono::milliseconds PollInterval() const override { return kPollInterval; }
+  int ChangeDescriptor() const override { return monitor_.Descriptor(); }
+  void TakeChanges() override { monitor_.Drain(); }
 
  private:
   struct LayoutKey {
@@ -158,6 +210,8 @@ class HidapiBackend final : public Backend {
   }
 
   std::map<LayoutKey, ReportLayout> layouts_;
+  // Made before the first listing, so no change after it goes unheard.
+  HidrawMonitor monitor_;
 };
 
 }  // namespace
