@@ -144,7 +144,11 @@ void Library::WaitForChanges() {
   const int changes = backend_->ChangeDescriptor();
   for (;;) {
     pollfd waits[2] = {{changes, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-    if (poll(waits, 2, -1) < 0 && errno != EINTR) {
+    // A device of ours that may not be opened gets no notice when its node's mode changes (a
+    // chmod, a rule applied late): it is tried again at the poll's pace while it lasts.
+    const int timeout = refused_.empty() ? -1 : static_cast<int>(backend_->PollInterval().count());
+    const int ready = poll(waits, 2, timeout);
+    if (ready < 0 && errno != EINTR) {
       // Not expected with two valid descriptors; look at the list as the poll would.
       std::fprintf(stderr, "libmcHID: waiting for devices failed: %s\n", std::strerror(errno));
       std::unique_lock lock(watchMutex_);
@@ -164,7 +168,7 @@ void Library::WaitForChanges() {
       backend_->TakeChanges();
       pollNow = true;
     }
-    if (pollNow) SafePoll();
+    if (pollNow || (ready == 0 && !refused_.empty())) SafePoll();
   }
 }
 

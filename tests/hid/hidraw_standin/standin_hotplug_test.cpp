@@ -41,5 +41,18 @@ TEST_F(StandinTest, WithoutUdevTheListIsPolled) {
   EXPECT_TRUE(WaitForEvent(MCHID_UNPLUGGED, handle));
 }
 
+// A mode change tells udev's monitor nothing: a controller refused for lack of permission is
+// tried again until it opens.
+TEST_F(StandinTest, WithUdevARefusedDeviceIsTriedAgain) {
+  auto spec = standin::PedalController();
+  spec.accessible = false;
+  const std::string node = standin::Plug(spec);
+  ConnectLibrary();
+  EXPECT_EQ(api.GetHandle(kVendor, kController), 0u);
+  standin::SetAccessible(node, true);
+  EXPECT_TRUE(WaitForPlugged(kController));
+  EXPECT_TRUE(standin::WaitForOpenFiles(node, 2, kPatience));
+}
+
 }  // namespace
 }  // namespace orvo::hid
