@@ -148,7 +148,8 @@ void Library::WaitForChanges() {
     // chmod, a rule applied late): it is tried again at the poll's pace while it lasts.
     const int timeout = refused_.empty() ? -1 : static_cast<int>(backend_->PollInterval().count());
     const int ready = poll(waits, 2, timeout);
-    if (ready < 0 && errno != EINTR) {
+    const bool waitFailed = ready < 0 && errno != EINTR;
+    if (waitFailed) {
       // Not expected with two valid descriptors; look at the list as the poll would.
       std::fprintf(stderr, "libmcHID: waiting for devices failed: %s\n", std::strerror(errno));
       std::unique_lock lock(watchMutex_);
@@ -168,7 +169,7 @@ void Library::WaitForChanges() {
       backend_->TakeChanges();
       pollNow = true;
     }
-    if (pollNow || (ready == 0 && !refused_.empty())) SafePoll();
+    if (pollNow || waitFailed || (ready == 0 && !refused_.empty())) SafePoll();
   }
 }
 
