@@ -32,12 +32,31 @@ const std::vector<std::uint8_t> kNumbered = {
     0x95, 0x06, 0x81, 0x02,                                            // 6 bytes after the pop
     0x85, 0x03, 0x95, 0x02, 0x91, 0x02, 0xC0};
 
+// Three 1-bit buttons and a 12-bit axis, unpadded: 15 bits, which take 2 bytes.
+const std::vector<std::uint8_t> kButtonsAndAxis = {
+    0x05, 0x01, 0x09, 0x04, 0xA1, 0x01,  // generic desktop, joystick
+    0x05, 0x09, 0x19, 0x01, 0x29, 0x03,  // buttons 1 to 3
+    0x15, 0x00, 0x25, 0x01,              // logical 0..1
+    0x75, 0x01, 0x95, 0x03, 0x81, 0x02,  // 3 x 1 bit input
+    0x05, 0x01, 0x09, 0x30,              // X
+    0x16, 0x00, 0x00, 0x26, 0xFF, 0x0F,  // logical 0..4095
+    0x75, 0x0C, 0x95, 0x01, 0x81, 0x02,  // 1 x 12 bits input
+    0xC0};
+
+// One 4-bit output (four lamps) and nothing else: half a byte still takes one.
+const std::vector<std::uint8_t> kLoneNibbleOutput = {
+    0x05, 0x08, 0x09, 0x01, 0xA1, 0x01,  // LEDs
+    0x75, 0x04, 0x95, 0x01, 0x91, 0x02,  // 1 x 4 bits output
+    0xC0};
+
 TEST(ReportDescriptorTest, FindsLongestReportEachWay) {
   std::vector<std::uint8_t> truncated(kVendor64.begin(),
                                       kVendor64.begin() + 21);  // cut inside the output item
   const Case cases[] = {
       {"vendor 64", kVendor64, {false, 65, 65}},
       {"numbered", kNumbered, {true, 8, 3}},
+      {"15 bits round up", kButtonsAndAxis, {false, 3, 0}},
+      {"4 bits round up", kLoneNibbleOutput, {false, 0, 2}},
       {"empty", {}, {false, 0, 0}},
       {"truncated", truncated, {false, 65, 0}},
       {"long item skipped",
