@@ -31,6 +31,7 @@ struct World {
   std::set<std::string> failing;  // Read fails, as when the node goes
   std::set<std::string> opened;   // every path Open was asked for
   bool writesStalled = false;
+  int writesBegun = 0;  // Write calls entered, stalled or not
   int written = 0;
   int listings = 0;  // Enumerate calls: one at the start of each poll
 };
@@ -52,6 +53,8 @@ class ScriptedConnection final : public DeviceConnection {
   }
   int Write(const std::uint8_t*, std::size_t length) override {
     std::unique_lock lock(world->mutex);
+    ++world->writesBegun;
+    world->changed.notify_all();
     world->changed.wait(lock, [] { return !world->writesStalled; });
     ++world->written;
     world->changed.notify_all();
@@ -226,6 +229,14 @@ TEST_F(LibraryCoreTest, WriteNeverWaitsForAStalledDeviceAndFailsWhenTheQueueIsFu
   ASSERT_NE(device, nullptr);
 
   const std::uint8_t report[MCHID_BUFFER_SIZE] = {0x00, 0x04};
+  // The writer takes the first report and stalls inside its write, so from then on the queue
+  // alone holds what is written.
+  ASSERT_TRUE(device->QueueOutput(report));
+  {
+    std::unique_lock lock(state.mutex);
+    ASSERT_TRUE(state.changed.wait_for(lock, kPatience, [&] { return state.writesBegun == 1; }))
+        << "the writer never took the first report";
+  }
   // The device stays stalled until the writes are done: a write that waited for it would never
   // return. They run on a thread of their own so that the test can say so instead of hanging.
   auto queuing = std::async(std::launch::async, [&] {
@@ -241,10 +252,9 @@ TEST_F(LibraryCoreTest, WriteNeverWaitsForAStalledDeviceAndFailsWhenTheQueueIsFu
     state.changed.notify_all();
     FAIL() << "a write waited for the stalled device";
   }
-  const int queued = queuing.get();
-  // The writer holds one in the stalled write; the queue holds the rest.
-  EXPECT_GE(queued, static_cast<int>(Device::kOutputQueueSize));
-  EXPECT_LE(queued, static_cast<int>(Device::kOutputQueueSize) + 1);
+  const int queued = queuing.get() + 1;
+  EXPECT_EQ(queued, static_cast<int>(Device::kOutputQueueSize) + 1)
+      << "one in the stalled write, the queue full behind it";
 
   {
     std::lock_guard lock(state.mutex);
