@@ -2,7 +2,9 @@
 // window rules, threads that end, and bad arguments.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <future>
 
 #include "mchid_support.h"
 
@@ -13,6 +15,8 @@ constexpr int kVendor = 0x0444;
 constexpr int kController = 0x22A5;
 constexpr int kDisplay = 0xB1A5;
 constexpr McHidHandle kUnknownHandle = 0xFFFFFFF0u;
+// For what takes no time at all on an idle machine, on a busy one.
+constexpr std::chrono::milliseconds kPatience{5000};
 
 struct Build {
   const char* name;
@@ -56,10 +60,19 @@ TEST_P(NoDeviceTest, ConnectsAndReportsNoDevice) {
   EXPECT_EQ(api.IsAvailable(kVendor, kController), 0);
 
   std::uint8_t report[MCHID_BUFFER_SIZE] = {0, 0x04};
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(api.WriteEx(kVendor, kDisplay, report), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100))
-      << "WriteEx must not wait";
+  // The display never comes, so a write that waited for it would never return, and one that
+  // waited only a while each time would not get through a thousand writes. They run on a thread
+  // of their own so that the test can say so instead of hanging.
+  auto writing = std::async(std::launch::async, [&] {
+    int written = 0;
+    for (int i = 0; i < 1000; ++i) written += api.WriteEx(kVendor, kDisplay, report);
+    return written;
+  });
+  if (writing.wait_for(kPatience) != std::future_status::ready) {
+    new std::future<int>(std::move(writing));  // left to its wait: joining it would hang
+    FAIL() << "WriteEx waited for the absent display";
+  }
+  EXPECT_EQ(writing.get(), 0);
   EXPECT_EQ(api.ReadEx(kVendor, kController, report), 0);
 
   EXPECT_EQ(api.Disconnect(), 1);
