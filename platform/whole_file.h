@@ -100,8 +100,10 @@ class FileReplacement {
   // held: it may still be rewritten in place through its path until Commit.
   bool Write(std::string_view bytes);
 
-  // Flushes the temporary file to disk and renames it over the target, then lets the lock go.
-  // False leaves the target as it was.
+  // Flushes the temporary file to disk, renames it over the target, lets the lock go and
+  // flushes the folder, so that the rename survives a crash. False leaves the target as it was;
+  // the folder's flush comes after the new file is in place, so its failure does not make the
+  // write fail.
   bool Commit();
 
  private:
