@@ -153,11 +153,12 @@ int SimConnection::Read(std::uint8_t* buffer, std::size_t size, std::chrono::mil
   if (now >= unplugged_) return -1;
   if (now < due) return 0;
   // Reports nobody read yet wait, as the kernel keeps them for a reader that is busy or
-  // gathering; after a stall longer than that buffer holds, carry on from now rather than send
-  // the missed reports in a burst.
-  nextReport_ = now - due > period_ * kKeptReports ? now + period_ : due + period_;
+  // gathering, each with the values of the moment it fell due; after a stall longer than that
+  // buffer holds, carry on from now rather than send the missed reports in a burst.
+  const Clock::time_point made = now - due > period_ * kKeptReports ? now : due;
+  nextReport_ = made + period_;
   std::uint8_t report[kControllerInputLength];
-  backend_.Controller().BuildInputReport(std::chrono::duration<double>(now - plugged_).count(),
+  backend_.Controller().BuildInputReport(std::chrono::duration<double>(made - plugged_).count(),
                                          report);
   const std::size_t length = std::min(size, sizeof report);
   std::memcpy(buffer, report, length);

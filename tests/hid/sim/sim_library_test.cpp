@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -310,15 +311,29 @@ class SimRateTest : public SimLibraryTest, public ::testing::WithParamInterface<
 // 64 the library keeps unread, the 64 late ones the simulation catches up on, and one in the
 // hands of each thread on the way.
 constexpr double kHeldBack = 150;
+// Reports the simulated controller keeps for a late reader; a reader later than that loses the
+// schedule, which then starts again from its return.
+constexpr std::size_t kKeptReports = 64;
+// The throttle rises from 0 to 65535 over the first half of the sweep, then falls: eight
+// seconds each way, for the whole of a test on an idle machine.
+constexpr int kSweepSeconds = 16;
 
-// A busy machine may delay reports, but never make more of them than fell due. So between any
-// two moments, no more reports may arrive than the rate gives plus those held back. And the test
-// waits, with patience enough for a busy machine, for a stretch in which clearly more came than a
-// rate well below the configured one could give.
+// The rate is counted against the controller's own schedule: each report carries the values of
+// the moment it fell due, so the throttle of consecutive reports on a sweep is one period's
+// rise apart. A controller that made reports at a lower rate than its schedule would fall more
+// than the kept reports behind it, and start again, well within four times as many reports. A
+// busy machine may delay reports, or make the window miss some, but cannot put them closer on
+// the schedule: the test waits, with patience enough for a busy machine, for a run of four
+// times the kept reports on schedule.
+//
+// Nor can a busy machine make more reports than fell due. So between any two moments of the
+// test's clock, no more reports may arrive than the rate gives plus those held back.
 TEST_P(SimRateTest, ReportsArriveAtTheConfiguredRate) {
   const int rate = GetParam();
+  const double risePerReport = 2.0 * 0xFFFF / kSweepSeconds / rate;
   setenv("ORVO_SIM_CONTROLLER", "0", 1);
   setenv("ORVO_SIM_RATE", std::to_string(rate).c_str(), 1);
+  setenv("ORVO_SIM_VALUES", ("sweep:" + std::to_string(kSweepSeconds)).c_str(), 1);
   ConnectController();
 
   struct Count {
@@ -327,24 +342,36 @@ TEST_P(SimRateTest, ReportsArriveAtTheConfiguredRate) {
   };
   std::vector<Count> counts;
   double mostBeyondTheRate = 0;
-  bool fastEnough = false;
+  std::size_t looked = 0;    // reports whose values were looked at
+  std::size_t runStart = 0;  // the first report of the run on schedule up to the last one
+  std::size_t longestRun = 0;
   const bool seen = window.WaitFor(
       [&](const auto&, const auto& reports) {
+        for (; looked < reports.size(); ++looked) {
+          // Rounding to whole values puts each report within one of its place on the sweep.
+          const double rise = std::abs(static_cast<double>(ReportValue(reports[looked], 3)) -
+                                       ReportValue(reports[runStart], 3));
+          if (std::abs(rise - static_cast<double>(looked - runStart) * risePerReport) > 1) {
+            runStart = looked;
+          }
+          longestRun = std::max(longestRun, looked - runStart + 1);
+        }
         const Count now{Clock::now(), reports.size()};
         if (!counts.empty() && now.at - counts.back().at < milliseconds(10)) return false;
         for (const Count& earlier : counts) {
           const double due = std::chrono::duration<double>(now.at - earlier.at).count() * rate;
           const double came = static_cast<double>(now.reports - earlier.reports);
           mostBeyondTheRate = std::max(mostBeyondTheRate, came - due);
-          if (came > 0.6 * due + kHeldBack) fastEnough = true;
         }
         counts.push_back(now);
         // Enough reports that too many would show beyond those held back.
-        return fastEnough && now.reports >= counts.front().reports + 3 * kHeldBack;
+        return longestRun >= 4 * kKeptReports &&
+               now.reports >= counts.front().reports + 3 * kHeldBack;
       },
       milliseconds(20000));
-  EXPECT_TRUE(seen) << "never more than 0.6 x " << rate << " reports a second; "
-                    << (counts.empty() ? 0 : counts.back().reports) << " reports in all";
+  EXPECT_TRUE(seen) << "never " << 4 * kKeptReports << " reports in a row one period apart; at "
+                    << "most " << longestRun << " of "
+                    << (counts.empty() ? 0 : counts.back().reports);
   EXPECT_LE(mostBeyondTheRate, kHeldBack) << "more reports than " << rate << " a second";
 }
 
