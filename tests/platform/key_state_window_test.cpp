@@ -62,10 +62,11 @@ class KeyStateWindowTest : public testing::Test {
   }
 
   // The server takes the fake event from the test's connection; the layer asks on its own, so
-  // give the server a moment to have handled it.
+  // give the server a moment to have handled it: at once on an idle machine, with patience for
+  // a busy one.
   template <typename Condition>
   static bool Eventually(Condition condition) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!condition()) {
       if (std::chrono::steady_clock::now() > until) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
