@@ -64,16 +64,17 @@ export DISPLAY=":$(head -n1 "$workdir/display")"
 
 # The program runs as a copy under a name of its own, with what it finds beside itself: the
 # single-instance check counts copies by name, so the bench neither refuses to run beside the
-# program that others run on the machine nor stops it from starting.
+# program that others run on the machine nor stops it from starting; the script's pid in the
+# name keeps two benches apart.
 mkdir "$workdir/app" "$workdir/platform"
-cp "$program" "$workdir/app/orvo-pedals-bench"
+cp "$program" "$workdir/app/orvo-pedals-bench-$$"
 cp "$build/app/libmcHID.so" "$workdir/app/"
 for helper in "$build"/app/orvo-pedals-gl-check*; do
   [ -x "$helper" ] && cp "$helper" "$workdir/app/"
 done
 cp -P "$build"/platform/liborvo_platform.so* "$workdir/platform/"
 program_name=$(basename "$program")
-program=$workdir/app/orvo-pedals-bench
+program=$workdir/app/orvo-pedals-bench-$$
 
 ticks=$(getconf CLK_TCK)
 now_ms() { date +%s%3N; }
