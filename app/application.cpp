@@ -1,7 +1,9 @@
 // Start-up of the program.
 #include "app/application.h"
 
+#include <clocale>
 #include <cstdlib>
+#include <cstring>
 
 #include <wx/event.h>
 #include <wx/image.h>
@@ -26,6 +28,14 @@ bool Vezazivedov_sys_testApp::OnInit() {
   // SDL (the beep, the joysticks) would otherwise take SIGINT and SIGTERM for itself, and the
   // program could no longer be ended from outside.
   setenv("SDL_NO_SIGNAL_HANDLERS", "1", 0);
+  // The character set of file names and system texts is the environment's. The toolkit leaves
+  // the C library's locale at "C"; GLFW, when it ran in this process, set LC_CTYPE from the
+  // environment, and what the program shows (a settings file's path in a Latin-1 folder) has
+  // relied on that since. Numbers keep the "C" locale.
+  if (const char* ctype = std::setlocale(LC_CTYPE, nullptr);
+      ctype != nullptr && std::strcmp(ctype, "C") == 0) {
+    std::setlocale(LC_CTYPE, "");
+  }
   // Before anything can write the settings file, so that its first failure is told.
   saveWarning_ = std::make_unique<SettingsSaveWarning>();
   // The application object's own construction, in its order: the options, then the monitor.

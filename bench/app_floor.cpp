@@ -5,7 +5,6 @@
 // does nothing. Not a Google benchmark: the script runs it as a program and measures it.
 //   ORVO_SIM_VALUES   "sweep[:SECONDS]" (default sweep:4) or "still:THROTTLE"
 //   ORVO_FLOOR_HOT_KEYS  number of keyboard hot keys assigned (default 0)
-//   ORVO_FLOOR_GL     1: run the monitor's GL start-up before the window shows
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -22,13 +21,9 @@
 #include <wx/stattext.h>
 #include <wx/timer.h>
 
-#include "app/monitor/gl_startup.h"
-
 // Xlib's macros clash with other headers, so X comes last.
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
-
-using namespace app;
 
 namespace {
 
@@ -157,19 +152,9 @@ class FloorFrame : public wxFrame {
 class FloorApp : public wxApp {
  public:
   bool OnInit() override {
-    if (const char* gl = std::getenv("ORVO_FLOOR_GL"); gl != nullptr && std::string(gl) == "1") {
-      gl_ = std::make_unique<GlStartup>([](const std::string&) {});
-    }
     (new FloorFrame())->Show();
     return true;
   }
-  int OnExit() override {
-    gl_.reset();
-    return wxApp::OnExit();
-  }
-
- private:
-  std::unique_ptr<GlStartup> gl_;
 };
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/sdl_subsystems.h"
+
 namespace platform {
 namespace {
 
@@ -39,7 +41,10 @@ bool Start(JoystickState& state) {
     // SIGTERM handlers would only queue an event that nothing reads, so the program would not end.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0) {
+    std::unique_lock subsystems(SdlSubsystemMutex());
+    const bool started = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
+    subsystems.unlock();
+    if (started) {
       // States are read by polling; queued events would only pile up unread.
       SDL_JoystickEventState(SDL_IGNORE);
       state.subsystem = Subsystem::kReady;

@@ -1,4 +1,6 @@
-// The three MCI sound commands over SDL2_mixer; audio starts lazily and fails silently.
+// The three MCI sound commands over SDL2_mixer. An open starts the audio device and decodes the
+// file on a thread of its own, so that neither the start nor the first paint waits for them; a
+// play that comes before that has finished waits for it. Failures stay silent.
 #include "platform/mci_sound.h"
 
 #include <SDL.h>
@@ -6,15 +8,27 @@
 #include <alsa/asoundlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <charconv>
+#include <condition_variable>
+#include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <thread>
 #include <vector>
 
+#include "platform/sdl_subsystems.h"
+
 namespace platform {
+
+std::mutex& SdlSubsystemMutex() {
+  static std::mutex* mutex = new std::mutex;
+  return *mutex;
+}
+
 namespace {
 
 constexpr int kMixerChannelsOut = 2;
@@ -23,21 +37,38 @@ constexpr int kMixerChunkFrames = 1024;  // ~23 ms at 44.1 kHz: a short beep sta
 struct OpenSound {
   std::string alias;  // lower case: aliases are compared without case
   Mix_Chunk* chunk = nullptr;
-  int channel = -1;  // where it last played, so that a new play cuts the old one
+  bool loading = true;     // the audio start and the decoding still run
+  int pendingVolume = -1;  // a mixer volume set while loading
+  int channel = -1;        // where it last played, so that a new play cuts the old one
 };
 
 enum class AudioState { kNotTried, kReady, kUnavailable };
 
 struct SoundState {
-  std::mutex mutex;
-  AudioState audio = AudioState::kNotTried;
+  std::mutex mutex;  // the sounds; never held while audio starts or a file decodes
+  std::condition_variable loaded;
   std::vector<OpenSound> sounds;
+  std::vector<std::thread> loaders;
+  std::mutex audioMutex;  // the audio start, tried once per process
+  std::atomic<AudioState> audio = AudioState::kNotTried;
 };
 
 // Never destroyed: tearing the mixer down at exit could race whoever shuts SDL down.
 SoundState& TheState() {
   static SoundState* state = new SoundState;
   return *state;
+}
+
+// A loader still running at exit is waited for, so that it never runs on into the process's
+// own teardown.
+void JoinLoaders() {
+  SoundState& state = TheState();
+  std::vector<std::thread> loaders;
+  {
+    std::lock_guard lock(state.mutex);
+    loaders.swap(state.loaders);
+  }
+  for (std::thread& loader : loaders) loader.join();
 }
 
 std::string Lower(std::string_view text) {
@@ -90,29 +121,61 @@ OpenSound* Find(SoundState& state, const std::string& alias) {
 // reported by the open's result, as anything else here is, and stays off stderr.
 void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
+// Whether SDL may use the driver it picked. The dummy driver plays nothing; the disk driver
+// writes the sound to a file, taken only when SDL_DISKAUDIOFILE names that file (without it, SDL
+// would write sdlaudio.raw into the working directory, the settings folder).
+bool IsUsableDriver(const std::string& name) {
+  if (name.empty() || name == "dummy") return false;
+  if (name == "disk") {
+    const char* file = std::getenv("SDL_DISKAUDIOFILE");
+    return file != nullptr && *file != '\0';
+  }
+  return true;
+}
+
 // Tried once per process: without a device every later open fails at once instead of
-// probing the drivers again on the UI thread.
+// probing the drivers again.
 bool EnsureAudio(SoundState& state) {
+  std::lock_guard lock(state.audioMutex);
   if (state.audio != AudioState::kNotTried) return state.audio == AudioState::kReady;
   state.audio = AudioState::kUnavailable;
   snd_lib_error_set_handler(IgnoreAlsaError);
+  std::unique_lock subsystems(SdlSubsystemMutex());
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-  // Only chosen when asked for by name: dummy plays nothing, disk writes the sound to a file.
   const char* driver = SDL_GetCurrentAudioDriver();
-  const std::string name = driver != nullptr ? Lower(driver) : "";
-  if (name.empty() || name == "dummy" || name == "disk") {
+  if (!IsUsableDriver(driver != nullptr ? Lower(driver) : "")) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
+  subsystems.unlock();
   Mix_Init(MIX_INIT_MP3);
   if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, kMixerChannelsOut,
                     kMixerChunkFrames) != 0) {
     // The subsystem stays up: shutting it down joins ALSA's device-watch thread, which can
-    // hold the UI thread for 100 ms.
+    // take 100 ms.
     return false;
   }
   state.audio = AudioState::kReady;
   return true;
+}
+
+// On the loader's thread: the audio start and the decoding, then the sound is ready to play,
+// or gone as though its open had failed.
+void Load(SoundState& state, const std::string& path, const std::string& alias) {
+  Mix_Chunk* chunk = EnsureAudio(state) ? Mix_LoadWAV(path.c_str()) : nullptr;
+  std::lock_guard lock(state.mutex);
+  const auto it = std::find_if(state.sounds.begin(), state.sounds.end(),
+                               [&](const OpenSound& s) { return s.alias == alias; });
+  if (it == state.sounds.end()) {
+    if (chunk != nullptr) Mix_FreeChunk(chunk);
+  } else if (chunk == nullptr) {
+    state.sounds.erase(it);
+  } else {
+    it->chunk = chunk;
+    it->loading = false;
+    if (it->pendingVolume >= 0) Mix_VolumeChunk(chunk, it->pendingVolume);
+  }
+  state.loaded.notify_all();
 }
 
 // open "<file>" type mpegvideo alias <alias>
@@ -123,10 +186,12 @@ int Open(SoundState& state, const std::vector<std::string>& t) {
   if (Find(state, t[5]) != nullptr) return kMciAliasInUse;
   // Checked before the audio start so that a missing file costs no driver probing.
   if (!std::ifstream(t[1], std::ios::binary)) return kMciFileNotFound;
-  if (!EnsureAudio(state)) return kMciNoAudioDevice;
-  Mix_Chunk* chunk = Mix_LoadWAV(t[1].c_str());
-  if (chunk == nullptr) return kMciCannotDecode;
-  state.sounds.push_back(OpenSound{Lower(t[5]), chunk, -1});
+  if (state.audio == AudioState::kUnavailable) return kMciNoAudioDevice;
+  static std::once_flag joinAtExit;
+  std::call_once(joinAtExit, [] { std::atexit(JoinLoaders); });
+  const std::string alias = Lower(t[5]);
+  state.sounds.push_back(OpenSound{alias});
+  state.loaders.emplace_back([&state, path = t[1], alias] { Load(state, path, alias); });
   return kMciOk;
 }
 
@@ -138,18 +203,29 @@ int SetAudio(SoundState& state, const std::vector<std::string>& t) {
   OpenSound* sound = Find(state, t[1]);
   if (sound == nullptr) return kMciUnknownAlias;
   if (*volume < 0 || *volume > kMciMaxVolume) return kMciOutOfRange;
-  Mix_VolumeChunk(sound->chunk, MciVolumeToMixer(*volume));
+  if (sound->loading) {
+    sound->pendingVolume = MciVolumeToMixer(*volume);
+  } else {
+    Mix_VolumeChunk(sound->chunk, MciVolumeToMixer(*volume));
+  }
   return kMciOk;
 }
 
 // play <alias> from 0
-int Play(SoundState& state, const std::vector<std::string>& t) {
+int Play(SoundState& state, std::unique_lock<std::mutex>& lock, const std::vector<std::string>& t) {
   if (t.size() != 4 || !Is(t[2], "from")) return kMciBadSyntax;
   const auto from = ParseInt(t[3]);
   if (!from) return kMciBadSyntax;
+  if (Find(state, t[1]) == nullptr) return kMciUnknownAlias;
+  if (*from != 0) return kMciOutOfRange;
+  // A play before the sound is ready plays as soon as it is: no later than it would have,
+  // had the open waited for it.
+  state.loaded.wait(lock, [&] {
+    const OpenSound* sound = Find(state, t[1]);
+    return sound == nullptr || !sound->loading;
+  });
   OpenSound* sound = Find(state, t[1]);
   if (sound == nullptr) return kMciUnknownAlias;
-  if (*from != 0) return kMciOutOfRange;
   // Playing again from the start restarts the sound rather than layering a second copy.
   const bool stillOurs = sound->channel >= 0 && Mix_Playing(sound->channel) != 0 &&
                          Mix_GetChunk(sound->channel) == sound->chunk;
@@ -171,11 +247,11 @@ int MciSendString(const std::string& command) {
   if (!tokens) return kMciBadSyntax;
   if (tokens->empty()) return kMciUnknownCommand;
   SoundState& state = TheState();
-  std::lock_guard lock(state.mutex);
+  std::unique_lock lock(state.mutex);
   const std::string& verb = tokens->front();
   if (Is(verb, "open")) return Open(state, *tokens);
   if (Is(verb, "setaudio")) return SetAudio(state, *tokens);
-  if (Is(verb, "play")) return Play(state, *tokens);
+  if (Is(verb, "play")) return Play(state, lock, *tokens);
   return kMciUnknownCommand;
 }
 

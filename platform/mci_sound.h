@@ -26,9 +26,13 @@ inline constexpr int kMciMaxVolume = 1000;
 //                                                 need no quotes); audio starts on the first open
 //   setaudio <alias> volume to <0..1000>         sets the alias's volume (default full)
 //   play <alias> from 0                          plays from the start, cutting a play in progress
-// Never blocks for the length of the sound and never shows anything. Without an audio device
-// (also when only SDL's dummy or disk driver is left, which would play nothing or write a file)
-// every open fails with kMciNoAudioDevice, so later commands find no alias and do nothing.
+// Never blocks for the length of the sound and never shows anything. An open checks what it can
+// at once (its shape, the alias, the file) and leaves the audio start and the decoding to a
+// thread of their own; a play that comes first waits for them. Without an audio device (also
+// when only SDL's dummy driver is left, which plays nothing, or its disk driver without
+// SDL_DISKAUDIOFILE, which would write a file into the working directory) or with a file that
+// does not decode, the open's alias goes again, so later commands find no alias and do nothing;
+// once no device is known, every open fails with kMciNoAudioDevice.
 int MciSendString(const std::string& command);
 
 // MCI volume (0..1000) to the mixer's (0..128), rounded; values outside the range are clamped.

@@ -1,105 +1,135 @@
-// GLFW and GLEW start-up for the monitor window.
+// The monitor's GL start-up, run by the helper program beside this one.
 #include "app/monitor/gl_startup.h"
 
-// GLEW must come before any other GL header.
-#include <GL/glew.h>
-#include <GLFW/glfw3.h>
-#include <xcb/xcb.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <optional>
+#include <filesystem>
+#include <utility>
+
+#include <wx/evtloop.h>
+#include <wx/evtloopsrc.h>
+
+extern char** environ;
 
 namespace app {
 
 namespace {
 
-// The window named by property on window (a one-window WINDOW value); none when it is not set,
-// or when window does not exist. XCB hands errors to the caller, so the check asks the server
-// without touching the process-wide Xlib error handler that GTK relies on.
-std::optional<xcb_window_t> WindowProperty(xcb_connection_t* connection, xcb_window_t window,
-                                           xcb_atom_t property) {
-  xcb_generic_error_t* error = nullptr;
-  const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-      xcb_get_property_reply(
-          connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_WINDOW, 0, 1),
-          &error),
-      &std::free);
-  std::free(error);
-  if (!reply || reply->type != XCB_ATOM_WINDOW || reply->format != 32 ||
-      xcb_get_property_value_length(reply.get()) < static_cast<int>(sizeof(xcb_window_t))) {
-    return std::nullopt;
-  }
-  xcb_window_t named = 0;
-  std::memcpy(&named, xcb_get_property_value(reply.get()), sizeof named);
-  return named;
+// orvo-pedals-gl-check in the folder of the running program, as its libraries are found.
+std::string HelperPath() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return (error ? std::filesystem::path() : self.parent_path() / kGlCheckProgramName).string();
 }
 
-GlStartup::Status RunSteps(const GlStartup::Report& report, GLFWwindow*& window) {
-  // GLFW follows the root's check property to the window it names, and when that window is gone
-  // or lacks the property (a window manager that ended without clearing it), GLFW keeps its X
-  // error handler installed and aborts the program at its next X request.
-  if (IsWindowManagerCheckStale()) {
-    std::fprintf(stderr,
-                 "orvo: the display names a window manager that is no longer there "
-                 "(_NET_SUPPORTING_WM_CHECK); the monitor runs without GL\n");
-    report(kGlfwInitFailedMessage);
+// The exit status of a helper that has closed its end of the pipe, so has ended or is ending.
+GlStartup::Status Reap(pid_t helper) {
+  int status = 0;
+  pid_t reaped = -1;
+  do {
+    reaped = waitpid(helper, &status, 0);
+  } while (reaped < 0 && errno == EINTR);
+  if (reaped != helper) return GlStartup::Status::kGlfwFailed;
+  if (WIFSIGNALED(status)) {
+    std::fprintf(stderr, "orvo: %s ended by signal %d; the monitor runs without GL\n",
+                 kGlCheckProgramName, WTERMSIG(status));
     return GlStartup::Status::kGlfwFailed;
   }
-  if (glfwInit() != GLFW_TRUE) {
-    report(kGlfwInitFailedMessage);
-    return GlStartup::Status::kGlfwFailed;
-  }
-  window = glfwCreateWindow(1, 1, kGlWindowTitle, nullptr, nullptr);
-  if (window == nullptr) {
-    report(kGlWindowFailedMessage);
-    return GlStartup::Status::kWindowFailed;
-  }
-  glfwHideWindow(window);
-  glfwMakeContextCurrent(window);
-  if (glewInit() != GLEW_OK) {
-    report(kGlewInitFailedMessage);
-    return GlStartup::Status::kGlewFailed;
-  }
-  return GlStartup::Status::kReady;
+  return GlStartupStatusFromExit(WEXITSTATUS(status));
 }
 
 }  // namespace
 
-bool IsWindowManagerCheckStale() {
-  int screenNumber = 0;
-  xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
-  const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> hold(connection,
-                                                                          &xcb_disconnect);
-  // No server at all is GLFW's own failure to report.
-  if (xcb_connection_has_error(connection) != 0) return false;
-  xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-  for (int i = 0; i < screenNumber && screens.rem > 0; ++i) xcb_screen_next(&screens);
-  if (screens.rem == 0) return false;
+// Hears the helper's pipe from the event loop. It outlives the source that calls it, because
+// wx may call it twice for one wake-up (end of file and error together).
+class GlStartup::Watch : public wxEventLoopSourceHandler {
+ public:
+  explicit Watch(GlStartup& owner) : owner_(owner) {}
+  void OnReadWaiting() override { Drain(); }
+  void OnWriteWaiting() override {}
+  void OnExceptionWaiting() override { Drain(); }
 
-  constexpr const char kCheck[] = "_NET_SUPPORTING_WM_CHECK";
-  const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
-      xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof kCheck - 1, kCheck),
-                            nullptr),
-      &std::free);
-  if (!atom || atom->atom == XCB_ATOM_NONE) return false;  // no window manager ever set it
+ private:
+  void Drain() {
+    if (owner_.status_ != Status::kRunning) return;
+    char buffer[64];
+    ssize_t got = 0;
+    do {
+      got = read(owner_.pipe_, buffer, sizeof buffer);
+    } while (got > 0 || (got < 0 && errno == EINTR));
+    if (got < 0 && errno == EAGAIN) return;  // still running
+    owner_.Finish(Reap(owner_.helper_));
+  }
 
-  const std::optional<xcb_window_t> check =
-      WindowProperty(connection, screens.data->root, atom->atom);
-  // A living window manager's check window carries the property too (any value satisfies GLFW).
-  return check && !WindowProperty(connection, *check, atom->atom);
+  GlStartup& owner_;
+};
+
+GlStartup::GlStartup(Report report) : report_(std::move(report)) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) {
+    Finish(Status::kGlfwFailed);
+    return;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  // The helper says nothing on stdout: the pipe tells only when it has ended.
+  posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+  const std::string path = HelperPath();
+  char* const argv[] = {const_cast<char*>(kGlCheckProgramName), nullptr};
+  const int spawned =
+      path.empty() ? ENOENT : posix_spawn(&helper_, path.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(ends[1]);
+  pipe_ = ends[0];
+  if (spawned != 0) {
+    helper_ = -1;
+    std::fprintf(stderr, "orvo: %s could not be started (%s); the monitor runs without GL\n",
+                 path.c_str(), std::strerror(spawned));
+    Finish(Status::kGlfwFailed);
+    return;
+  }
+  watch_ = std::make_unique<Watch>(*this);
+  fcntl(pipe_, F_SETFL, fcntl(pipe_, F_GETFL) | O_NONBLOCK);
+  source_ = wxEventLoopBase::AddSourceForFD(pipe_, watch_.get(),
+                                            wxEVENT_SOURCE_INPUT | wxEVENT_SOURCE_EXCEPTION);
+  // Without an event loop to hear it, the start-up is waited for here.
+  if (source_ == nullptr) {
+    fcntl(pipe_, F_SETFL, fcntl(pipe_, F_GETFL) & ~O_NONBLOCK);
+    char byte = 0;
+    ssize_t got = 0;
+    do {
+      got = read(pipe_, &byte, 1);
+    } while (got > 0 || (got < 0 && errno == EINTR));
+    Finish(Reap(helper_));
+  }
 }
 
-GlStartup::GlStartup(const Report& report) {
-  GLFWwindow* window = nullptr;
-  status_ = RunSteps(report, window);
-  if (window != nullptr) {
-    glfwMakeContextCurrent(nullptr);
-    glfwDestroyWindow(window);
+GlStartup::~GlStartup() {
+  delete std::exchange(source_, nullptr);
+  if (status_ == Status::kRunning && helper_ > 0) {
+    kill(helper_, SIGKILL);
+    while (waitpid(helper_, nullptr, 0) < 0 && errno == EINTR) {
+    }
   }
-  glfwTerminate();  // does nothing after a failed glfwInit
+  if (pipe_ >= 0) close(pipe_);
+}
+
+void GlStartup::Finish(Status status) {
+  status_ = status;
+  helper_ = -1;
+  // The source goes before the report, whose message box runs a loop of its own.
+  delete std::exchange(source_, nullptr);
+  if (pipe_ >= 0) close(std::exchange(pipe_, -1));
+  if (const char* message = GlStartupMessage(status); message != nullptr && report_) {
+    report_(message);
+  }
 }
 
 }  // namespace app

@@ -27,9 +27,10 @@ class CVirtualDisplayDlg : private MonitorTimerHost {
   static constexpr int kWidth = MonitorPopupImage::kWidth;
   static constexpr int kHeight = MonitorPopupImage::kHeight;
 
-  // Draws the black image and starts GL; a GL failure shows its one message box and the monitor
-  // carries on without GL. windowEnabled gives the application's MONITOR enable_window at each
-  // use. Needs the GUI library running, so the application builds it in its initialisation.
+  // Draws the black image and starts the GL start-up, which runs on in its helper program; a GL
+  // failure shows its one message box once known, and the monitor carries on without GL.
+  // windowEnabled gives the application's MONITOR enable_window at each use. Needs the GUI library
+  // running, so the application builds it in its initialisation.
   explicit CVirtualDisplayDlg(std::function<bool()> windowEnabled);
   ~CVirtualDisplayDlg() override;
 

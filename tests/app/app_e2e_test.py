@@ -1591,6 +1591,7 @@ def case_installed(ctx, workdir):
     prefix, program = install_program(ctx)
     libdir = os.path.dirname(program)
     for relative in ("bin/orvo-pedals-calibration", "lib/orvo-pedals/libmcHID.so",
+                     "lib/orvo-pedals/" + GL_HELPER,
                      "lib/orvo-pedals/liborvo_platform.so",
                      "lib/orvo-pedals/simulated/libmcHID.so", "share/orvo-pedals/beep.mp3",
                      "share/applications/orvo-pedals-calibration.desktop",
@@ -1627,6 +1628,15 @@ def case_installed(ctx, workdir):
              "presets.ini in the working directory")
     check(any(" controller " in line for line in run.log()),
           "the simulated controller took the configuration")
+    # The installed program found its GL start-up helper beside itself: it ran and said nothing.
+    helper = os.path.realpath(os.path.join(libdir, GL_HELPER))
+    wait_for(lambda: not [pid for pid, exe in processes() if exe == helper], 10,
+             "the GL start-up to end")
+    # Its end is heard with the events that come with it: two pings answered.
+    answers_ping(window, pids[0], "the GL start-up's end")
+    answers_ping(window, pids[0], "the GL start-up's end")
+    check(not gl_boxes(program), "no GL start-up message")
+    check(GL_HELPER not in run.stderr(), "the GL start-up helper ran: " + run.stderr())
     run.stop()
 
 
@@ -1737,6 +1747,130 @@ def check_quiet_stderr(text):
     """No sound card here: the program stays silent about it."""
     noise = [line for line in text.splitlines() if line.startswith("ALSA lib")]
     check(not noise, "ALSA noise on stderr: " + "; ".join(noise[:3]))
+
+
+# ---- The GL start-up, outside the program ----
+
+GL_HELPER = "orvo-pedals-gl-check"
+GL_MESSAGES = ("Failed to initialize GLFW", "Failed to start opengl", "Failed to initialize GLEW")
+
+
+def gl_boxes(program, pid=None):
+    """The program's shown windows other than its main window: a message box without a caption
+    of its own has no title, and is told by the program's name as its class."""
+    args = ["search", "--all", "--onlyvisible"] + (["--pid", pid] if pid else [])
+    # Letters, digits and dashes: the name is a pattern for xdotool as it stands.
+    windows = xdotool(*args, "--classname", "^%s$" % os.path.basename(program)).split()
+    return [int(w) for w in windows
+            if not xdotool("getwindowname", w).startswith("Orvo Zantor Pedals")]
+
+
+# Mesa's LLVM, the GL drivers, and the GL libraries that would load them.
+GL_LIBRARY = re.compile(r"libLLVM|_dri\.so|libgallium|libGLX|libGL\.so|libEGL|libOpenGL|libglapi|"
+                        r"libGLdispatch|libglfw|libGLEW")
+
+
+def gl_helpers_of(pid):
+    """Pids of the GL start-up helpers that the process started and that still run."""
+    helpers = []
+    for child, exe in processes():
+        if os.path.basename(exe) != GL_HELPER:
+            continue
+        try:
+            with open("/proc/%d/stat" % child) as f:
+                parent = int(f.read().rsplit(")", 1)[1].split()[1])
+        except (OSError, ValueError):
+            continue
+        if parent == pid and not ended(child):
+            helpers.append(child)
+    return helpers
+
+
+def gl_libraries_mapped(pid):
+    with open("/proc/%d/maps" % pid) as f:
+        return sorted({line.split()[-1] for line in f if GL_LIBRARY.search(line)})
+
+
+class PrivateServer:
+    """An X server of the case's own, with the given extra arguments, reached through an
+    authority file of its own; while it is in use, DISPLAY and XAUTHORITY name it."""
+
+    def __init__(self, ctx, *arguments):
+        self.auth = os.path.join(ctx.case_folder, "xauthority")
+        cookie = os.urandom(16).hex()
+        subprocess.run(["xauth", "-f", self.auth, "add", ":0", ".", cookie], check=True,
+                       capture_output=True)
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-auth", self.auth, "-screen", "0",
+             "1024x768x24", "-nolisten", "tcp", "-noreset", *arguments],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as ready:
+            number = ready.readline().strip()
+        check(number.isdigit(), "a private X server starts")
+        self.display = ":" + number
+        # The server took every cookie in the file; clients look theirs up by display.
+        subprocess.run(["xauth", "-f", self.auth, "add", self.display, ".", cookie], check=True,
+                       capture_output=True)
+        self.saved = {name: os.environ.get(name) for name in ("DISPLAY", "XAUTHORITY")}
+
+    def __enter__(self):
+        os.environ["DISPLAY"] = self.display
+        os.environ["XAUTHORITY"] = self.auth
+        return self
+
+    def __exit__(self, *error):
+        for name, value in self.saved.items():
+            if value is None:
+                os.environ.pop(name, None)
+            else:
+                os.environ[name] = value
+        self.process.terminate()
+        self.process.wait()
+
+
+def case_gl_unavailable(ctx, workdir):
+    """On a display without GLX the GL start-up fails: its one message shows once, and the
+    program goes on (its window, the connection)."""
+    with PrivateServer(ctx, "-extension", "GLX"):
+        p = ctx.start(workdir)
+        p.wait_main_window()
+        box = wait_for(lambda: gl_boxes(ctx.program, p.pid), 10, "the GL start-up's message")[0]
+        drawn(box, "the GL start-up's message", ctx.shot("gl-unavailable.png"))
+        text = message_box_text(box, b"Failed")
+        check(text.decode() in GL_MESSAGES, "the message is one of the GL start-up's: %r" % text)
+        _, _, w, h = geometry(box)
+        click(box, w / 2, h - 14)  # OK
+        wait_for(lambda: not gl_boxes(ctx.program, p.pid), 5, "the message to close")
+        wait_for(lambda: not gl_helpers_of(p.pid), 10, "the GL start-up to end")
+        handled(p.window, "the message closed")
+        check(not gl_boxes(ctx.program, p.pid), "the message shows once")
+        wait_for(lambda: icon_state(p.window) == "connected", 10, "the connected icon")
+        check(p.alive() and is_viewable(p.window), "the program goes on")
+        p.stop()
+
+
+def case_gl_outside_program(ctx, workdir):
+    """The GL start-up runs in a helper beside the program: on a display with GL it shows no
+    message, and the running program maps no GL driver, no libLLVM, no GL library at all. As on
+    a desktop, a toolkit program has run on the display before (GTK then keeps its visuals on
+    the root window and probes GL no more)."""
+    first = ctx.start(workdir, controller="none")
+    first.wait_main_window()
+    first.stop()
+    root = subprocess.run(["xprop", "-root", "GDK_VISUALS"], capture_output=True, text=True)
+    check("=" in root.stdout, "GDK_VISUALS on the root window: " + root.stdout.strip())
+
+    p = ctx.start(workdir)
+    p.wait_main_window()
+    wait_for(lambda: not gl_helpers_of(p.pid), 10, "the GL start-up to end")
+    wait_for(lambda: icon_state(p.window) == "connected", 10, "the connected icon")
+    handled(p.window, "the GL start-up's end")
+    check(not gl_boxes(ctx.program, p.pid), "no GL start-up message")
+    mapped = gl_libraries_mapped(p.pid)
+    check(not mapped, "GL libraries mapped in the program: %s" % mapped)
+    p.stop()
 
 
 # ---- Runner ----

@@ -5,10 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
 
 #include "tests/support/temp_folder.h"
 
@@ -92,28 +98,94 @@ void LeaveFolder(const fs::path& dir) {
   fs::remove_all(dir, ignored);
 }
 
-// SDL's disk driver would write the sound into a file in the working directory. It runs in a
-// fresh process so that no earlier audio start decides the outcome.
-TEST(MciSoundDeathTest, DiskDriverCountsAsNoDeviceAndWritesNothing) {
+// SDL's disk driver without SDL_DISKAUDIOFILE would write the sound into sdlaudio.raw in the
+// working directory, the settings folder. It runs in a fresh process so that no earlier audio
+// start decides the outcome.
+TEST(MciSoundDeathTest, DiskDriverWithoutItsFileCountsAsNoDeviceAndWritesNothing) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const test_support::TempFolder folder("mci-disk");
   const fs::path dir = folder.Path();
-  const fs::path sink = dir / "sdlaudio.raw";
   EXPECT_EXIT(
       {
         setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", sink.c_str(), 1);
+        unsetenv("SDL_DISKAUDIOFILE");
         fs::current_path(dir);
         WriteWav(dir / "beep.wav");
         const int open = MciSendString("open \"beep.wav\" type mpegvideo alias diskbeep");
+        // The play waits for the audio start, which finds no device: the alias has gone.
         const int play = MciSendString("play diskbeep from 0");
-        const bool ok = open == kMciNoAudioDevice && play == kMciUnknownAlias && !fs::exists(sink);
+        const int again = MciSendString("open \"beep.wav\" type mpegvideo alias diskbeep2");
+        const bool ok = open == kMciOk && play == kMciUnknownAlias && again == kMciNoAudioDevice &&
+                        !fs::exists(dir / "sdlaudio.raw");
         LeaveFolder(dir);
         std::exit(ok ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
-  EXPECT_FALSE(fs::exists(sink));
+  EXPECT_FALSE(fs::exists(dir / "sdlaudio.raw"));
 }
+
+// Whether the bytes of 16-bit samples hold one that is not silence.
+bool HasSound(const std::string& bytes) {
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    std::int16_t sample = 0;
+    std::memcpy(&sample, bytes.data() + i, 2);
+    if (sample > 1000 || sample < -1000) return true;
+  }
+  return false;
+}
+
+struct DiskPlayCase {
+  const char* name;
+  int volume;
+  bool heard;
+};
+
+class MciSoundDiskPlayTest : public testing::TestWithParam<DiskPlayCase> {};
+
+// What plays goes to the disk driver's file: the beep, opened, set to its volume and played at
+// once, as a hot key right after the start would; the play waits for the audio start and the
+// decoding that the open left running.
+TEST_P(MciSoundDiskPlayTest, TheBeepReachesTheDevice) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const DiskPlayCase param = GetParam();
+  const test_support::TempFolder folder("mci-disk-play");
+  const fs::path dir = folder.Path();
+  const fs::path sink = dir / "played.raw";
+  EXPECT_EXIT(
+      {
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", sink.c_str(), 1);
+        WriteWav(dir / "beep.wav");
+        const std::string wav = (dir / "beep.wav").string();
+        const bool commands =
+            MciSendString("open \"" + wav + "\" type mpegvideo alias playbeep") == kMciOk &&
+            MciSendString("setaudio playbeep volume to " + std::to_string(param.volume)) ==
+                kMciOk &&
+            MciSendString("play playbeep from 0") == kMciOk;
+        // The device takes the sound at its own pace: a second of it, well past the 100 ms
+        // beep, is written once the file holds that much more than when the play began.
+        const std::uintmax_t second = 48000 * 2 * 2;
+        std::error_code error;
+        const std::uintmax_t atPlay = fs::file_size(sink, error);
+        bool written = false;
+        for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+             commands && !written && std::chrono::steady_clock::now() < until;) {
+          written = fs::file_size(sink, error) >= atPlay + second;
+          if (!written) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        std::ifstream in(sink, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        std::exit(commands && written && HasSound(bytes) == param.heard ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Volumes, MciSoundDiskPlayTest,
+                         testing::Values(DiskPlayCase{"FullVolume", 1000, true},
+                                         DiskPlayCase{"Muted", 0, false}),
+                         [](const testing::TestParamInfo<DiskPlayCase>& info) {
+                           return info.param.name;
+                         });
 
 // Without a sound card the sound layer stays silent, as it already is in sound: the audio
 // libraries' complaints about the missing device stay off stderr. In a fresh process, with the
@@ -128,8 +200,9 @@ TEST(MciSoundDeathTest, OpeningWithoutASoundCardWritesNothingToStderr) {
         WriteWav(dir.Path() / "beep.wav");
         const int open = MciSendString("open \"beep.wav\" type mpegvideo alias quietbeep");
         const int play = MciSendString("play quietbeep from 0");
+        // The open leaves the audio start running; the play waits for it.
         const bool played = open == kMciOk && play == kMciOk;
-        const bool silent = open == kMciNoAudioDevice && play == kMciUnknownAlias;
+        const bool silent = open == kMciOk && play == kMciUnknownAlias;
         LeaveFolder(dir.Path());
         std::exit(played || silent ? 0 : 1);
       },

@@ -1,4 +1,5 @@
-// The monitor's GL start-up under Xvfb, with GL working and with GL made unavailable.
+// The monitor's GL start-up under Xvfb, with GL working and with GL made unavailable. It runs in
+// the helper program, which the test build puts beside this test binary.
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -7,19 +8,15 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
-#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
-// GLEW must come before any other GL header.
-#include <GL/glew.h>
-#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <xcb/xcb.h>
 
+#include "app/gl_check/gl_steps.h"
 #include "app/monitor/monitor_window.h"
 #include "monitor_test_support.h"
 #include "tests/support/scoped_env.h"
@@ -38,27 +35,21 @@ int CountGlWindows() {
   return ids.empty() ? 0 : 1 + static_cast<int>(std::count(ids.begin(), ids.end(), '\n'));
 }
 
-// Threads of this process, the GL driver's workers among them.
-int CountThreads() {
-  return static_cast<int>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
-                                        std::filesystem::directory_iterator()));
+// Waits for the helper's outcome through the event loop, as the program does.
+GlStartup::Status Outcome(const CVirtualDisplayDlg& monitor) {
+  PumpUntil([&] { return monitor.Gl()->GetStatus() != GlStartup::Status::kRunning; });
+  return monitor.Gl()->GetStatus();
 }
 
-TEST(MonitorGl, StartsUnderXvfbAndReleasesTheContextAtOnce) {
+TEST(MonitorGl, StartsInTheHelperWithoutAMessage) {
   MessageBoxRecorder boxes;
-  const int threadsBefore = CountThreads();
   CVirtualDisplayDlg monitor([] { return true; });
   ASSERT_NE(monitor.Gl(), nullptr);
-  EXPECT_EQ(monitor.Gl()->GetStatus(), GlStartup::Status::kReady);
-  // GLEW found the context current and loaded the entry points.
-  EXPECT_TRUE(GLEW_VERSION_1_1);
+  // The helper's exit status says that GLEW found the context current.
+  EXPECT_EQ(Outcome(monitor), GlStartup::Status::kReady);
   EXPECT_TRUE(boxes.messages.empty());
-  // While the monitor lives on, its GL window, the context and the driver's worker threads
-  // are gone already.
-  EXPECT_EQ(glfwGetCurrentContext(), nullptr);
-  EXPECT_TRUE(PumpUntil([] { return CountGlWindows() == 0; }));
-  EXPECT_TRUE(PumpUntil([&] { return CountThreads() <= threadsBefore; }))
-      << CountThreads() << " threads, " << threadsBefore << " before the start-up";
+  // The helper's GL window went with it.
+  EXPECT_EQ(CountGlWindows(), 0);
 }
 
 struct UnavailableCase {
@@ -77,13 +68,14 @@ TEST_P(MonitorGlUnavailableTest, ShowsOneMessageAndMonitorCarriesOn) {
   MessageBoxRecorder boxes;
   std::optional<CVirtualDisplayDlg> monitor;
   {
+    // The helper takes its environment at the start; wx keeps its own connection.
     ScopedEnv broken(param.variable, param.value);
     monitor.emplace([] { return true; });
   }
+  ASSERT_NE(monitor->Gl(), nullptr);
+  EXPECT_EQ(Outcome(*monitor), param.status);
   ASSERT_EQ(boxes.messages.size(), 1u);
   EXPECT_EQ(boxes.messages[0], param.message);
-  ASSERT_NE(monitor->Gl(), nullptr);
-  EXPECT_EQ(monitor->Gl()->GetStatus(), param.status);
   EXPECT_EQ(CountGlWindows(), 0);
 
   // Without GL the pop-up still draws and shows.
@@ -95,7 +87,7 @@ TEST_P(MonitorGlUnavailableTest, ShowsOneMessageAndMonitorCarriesOn) {
   EXPECT_EQ(boxes.messages.size(), 1u);
 }
 
-// No display for GLFW (wx keeps its own connection); no OpenGL driver for the context.
+// No display for GLFW; no OpenGL driver for the context.
 INSTANTIATE_TEST_SUITE_P(
     Ways, MonitorGlUnavailableTest,
     testing::Values(UnavailableCase{"NoDisplay", "DISPLAY", nullptr, kGlfwInitFailedMessage,
@@ -103,6 +95,21 @@ INSTANTIATE_TEST_SUITE_P(
                     UnavailableCase{"NoDriver", "LIBGL_DRIVERS_PATH", "/nonexistent",
                                     kGlWindowFailedMessage, GlStartup::Status::kWindowFailed}),
     [](const testing::TestParamInfo<UnavailableCase>& info) { return info.param.name; });
+
+// A monitor that goes while its helper still runs ends the helper and says nothing.
+TEST(MonitorGl, GoingBeforeTheHelperEndsLeavesNoMessage) {
+  MessageBoxRecorder boxes;
+  std::optional<CVirtualDisplayDlg> monitor;
+  {
+    ScopedEnv broken("DISPLAY", nullptr);
+    monitor.emplace([] { return true; });
+  }
+  monitor.reset();
+  // Time for a late outcome to arrive, were it still heard.
+  CVirtualDisplayDlg other([] { return true; });
+  EXPECT_EQ(Outcome(other), GlStartup::Status::kReady);
+  EXPECT_TRUE(boxes.messages.empty());
+}
 
 // An X server of the test's own, so that what the test leaves on its root window cannot reach
 // the windows of tests running beside it. The connection it holds keeps the server from
@@ -212,11 +219,11 @@ TEST_P(MonitorGlWindowManagerCheckTest,
   }
   ASSERT_NE(monitor->Gl(), nullptr);
   if (param.stale) {
-    EXPECT_EQ(monitor->Gl()->GetStatus(), GlStartup::Status::kGlfwFailed);
+    EXPECT_EQ(Outcome(*monitor), GlStartup::Status::kGlfwFailed);
     ASSERT_EQ(boxes.messages.size(), 1u);
     EXPECT_EQ(boxes.messages[0], kGlfwInitFailedMessage);
   } else {
-    EXPECT_EQ(monitor->Gl()->GetStatus(), GlStartup::Status::kReady);
+    EXPECT_EQ(Outcome(*monitor), GlStartup::Status::kReady);
     EXPECT_TRUE(boxes.messages.empty());
   }
 
