@@ -50,11 +50,13 @@ GlStartup::Status RunSteps(GLFWwindow*& window) {
   if (glfwInit() != GLFW_TRUE) {
     return GlStartup::Status::kGlfwFailed;
   }
+  // The helper runs while the program's window shows: a window mapped even briefly would take
+  // the keyboard focus from it, so this one is made hidden instead of hidden after it shows.
+  glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
   window = glfwCreateWindow(1, 1, kGlWindowTitle, nullptr, nullptr);
   if (window == nullptr) {
     return GlStartup::Status::kWindowFailed;
   }
-  glfwHideWindow(window);
   glfwMakeContextCurrent(window);
   if (glewInit() != GLEW_OK) {
     return GlStartup::Status::kGlewFailed;
