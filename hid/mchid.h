@@ -42,8 +42,10 @@ typedef uintptr_t McHidWindow;
 int Connect(McHidWindow window);
 
 /* Stops and joins every thread the library started and closes every device; output reports
- * queued before the call are sent first. No event is posted after it returns (events posted
- * before may still wait in the window's queue). Connect works again afterwards.
+ * queued before the call are sent first, each one that starts within 0.5 s of the call, so a
+ * slow or stalled device holds the call for about one write (the kernel gives up on a write
+ * after 5 s). No event is posted after it returns (events posted before may still wait in the
+ * window's queue). Connect works again afterwards.
  * @returns 1, also when not connected. */
 int Disconnect(void);
 
@@ -66,8 +68,11 @@ int Read(McHidHandle handle, uint8_t* buffer);
 
 /* Queues one output report (byte 0 report id, then the rest; the device's output report length
  * is taken from buffer) for the device's writer; never blocks. Up to 16 reports wait; the writer
- * sends them in order. @returns 1 when queued, 0 for an unknown or detached handle, a device
- * without output reports, a null buffer, or a full queue. */
+ * sends them in order. A report the device refuses (it went, or its endpoint stalled until the
+ * kernel gave up) fails the device as a failed read does: the reports behind it are dropped and
+ * the device goes (MCHID_UNPLUGGED); still listed, it comes back as a new attachment.
+ * @returns 1 when queued, 0 for an unknown, detached or failed handle, a device without output
+ * reports, a null buffer, or a full queue. */
 int Write(McHidHandle handle, const uint8_t* buffer);
 
 /* Read and Write for the first attached device with these ids. */

@@ -31,6 +31,11 @@ struct World {
   std::set<std::string> failing;  // Read fails, as when the node goes
   std::set<std::string> opened;   // every path Open was asked for
   bool writesStalled = false;
+  // Each write waits this long for the device, as a stalled endpoint makes the kernel wait,
+  // and then fails (writeStallFails) or goes through late.
+  milliseconds writeStall{0};
+  bool writeStallFails = true;
+  int writeAttempts = 0;
   int written = 0;
   int listings = 0;  // Enumerate calls: one at the start of each poll
 };
@@ -52,6 +57,13 @@ class ScriptedConnection final : public DeviceConnection {
   }
   int Write(const std::uint8_t*, std::size_t length) override {
     std::unique_lock lock(world->mutex);
+    ++world->writeAttempts;
+    world->changed.notify_all();
+    if (world->writeStall.count() > 0) {
+      // The device's own timeout, not a wait of the test's.
+      world->changed.wait_for(lock, world->writeStall, [] { return false; });
+      if (world->writeStallFails) return -1;
+    }
     world->changed.wait(lock, [] { return !world->writesStalled; });
     ++world->written;
     world->changed.notify_all();
@@ -256,6 +268,75 @@ TEST_F(LibraryCoreTest, WriteNeverWaitsForAStalledDeviceAndFailsWhenTheQueueIsFu
       << "queued reports lost: " << state.written << " of " << queued;
   lock.unlock();
   EXPECT_TRUE(device->QueueOutput(report)) << "room again once the device took them";
+}
+
+// A display unit whose endpoint stalls: the kernel fails each write after its timeout. The
+// first failure ends the device; the reports queued behind it are not tried one timeout each.
+TEST_F(LibraryCoreTest, FailedWriteDropsTheQueueAndTheDeviceWhichIsFoundAgain) {
+  state.devices = {Device("/dev/hidraw1", 0xB1A5)};
+  state.writeStall = milliseconds(200);
+  ASSERT_TRUE(library.Connect(window.Handle()));
+  const McHidHandle first = library.GetHandle(0x0444, 0xB1A5);
+  auto device = library.FindAttached(first);
+  ASSERT_NE(device, nullptr);
+  const std::uint8_t report[MCHID_BUFFER_SIZE] = {0x00, 0x04};
+  for (std::size_t i = 0; i <= Device::kOutputQueueSize; ++i) device->QueueOutput(report);
+
+  ASSERT_TRUE(window.WaitFor(
+      [&](const auto& events, const auto&) {
+        return std::any_of(events.begin(), events.end(), [&](const HidEvent& e) {
+          return e.event == MCHID_UNPLUGGED && e.handle == first;
+        });
+      },
+      kPatience))
+      << "a failed write left the device attached";
+  EXPECT_TRUE(device->Failed());
+  EXPECT_FALSE(device->QueueOutput(report)) << "a failed device takes no more reports";
+  // Still listed, so it comes back as a new attachment that takes reports again.
+  ASSERT_TRUE(window.WaitFor(
+      [&](const auto&, const auto&) {
+        const McHidHandle again = library.GetHandle(0x0444, 0xB1A5);
+        return again != 0 && again != first;
+      },
+      kPatience));
+  std::lock_guard lock(state.mutex);
+  EXPECT_EQ(state.writeAttempts, 1) << "reports behind the failed write were still tried";
+}
+
+// The program disconnects on its way out: a stalled or slow device may hold that for the write
+// under way, not for one device timeout per queued report.
+TEST_F(LibraryCoreTest, DisconnectWaitsForAboutOneWriteOfAStalledDevice) {
+  constexpr milliseconds kStall{1000};
+  for (const bool fails : {true, false}) {
+    SCOPED_TRACE(fails ? "writes time out" : "writes go through late");
+    {
+      std::lock_guard lock(state.mutex);
+      state.devices = {Device("/dev/hidraw1", 0xB1A5)};
+      state.writeStall = kStall;
+      state.writeStallFails = fails;
+      state.writeAttempts = 0;
+    }
+    ASSERT_TRUE(library.Connect(window.Handle()));
+    auto device = library.FindAttached(library.GetHandle(0x0444, 0xB1A5));
+    ASSERT_NE(device, nullptr);
+    const std::uint8_t report[MCHID_BUFFER_SIZE] = {0x00, 0x04};
+    ASSERT_TRUE(device->QueueOutput(report));
+    {
+      std::unique_lock lock(state.mutex);
+      ASSERT_TRUE(state.changed.wait_for(lock, kPatience, [&] { return state.writeAttempts > 0; }));
+    }
+    int queued = 0;
+    while (device->QueueOutput(report)) ++queued;
+    ASSERT_EQ(queued, static_cast<int>(Device::kOutputQueueSize));
+
+    const auto start = std::chrono::steady_clock::now();
+    library.Disconnect();
+    const auto took = std::chrono::steady_clock::now() - start;
+    // Sending them all would take 17 stalls.
+    EXPECT_LT(took, 4 * kStall);
+    std::lock_guard lock(state.mutex);
+    EXPECT_LE(state.writeAttempts, 2);
+  }
 }
 
 TEST_F(LibraryCoreTest, DeviceThatFailsIsDroppedAndFoundAgain) {
