@@ -1,6 +1,8 @@
 // hidraw node checks and descriptor reading for the hidapi backend.
 #include "hid/hidraw_node.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
@@ -48,6 +50,20 @@ std::string WideToUtf8(const wchar_t* text) {
     }
   }
   return utf8;
+}
+
+bool UdevDoneWithNode(const std::string& devicePath, const std::string& sysfsRoot,
+                      const std::string& udevRoot) {
+  if (access((udevRoot + "/control").c_str(), F_OK) != 0) return true;
+  const std::string node = devicePath.substr(devicePath.rfind('/') + 1);
+  std::ifstream file(sysfsRoot + "/" + node + "/dev");
+  unsigned major = 0;
+  unsigned minor = 0;
+  char colon = 0;
+  if (!(file >> major >> colon >> minor) || colon != ':') return true;
+  const std::string entry =
+      udevRoot + "/data/c" + std::to_string(major) + ":" + std::to_string(minor);
+  return access(entry.c_str(), F_OK) == 0;
 }
 
 ReportLayout ReadNodeLayout(const std::string& devicePath, const std::string& sysfsRoot) {

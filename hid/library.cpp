@@ -78,6 +78,10 @@ void Library::CloseAll() {
   Retire(devices);
   backend_.reset();
   refused_.clear();
+  {
+    std::lock_guard lock(registryMutex_);
+    accessDenied_.clear();
+  }
   window_ = 0;
 }
 
@@ -99,6 +103,22 @@ McHidHandle Library::GetHandle(int vendorId, int productId) const {
       return device->Handle();
   }
   return 0;
+}
+
+bool Library::AccessDenied(int vendorId, int productId) const {
+  std::lock_guard lock(registryMutex_);
+  return std::any_of(accessDenied_.begin(), accessDenied_.end(), [&](const auto& denied) {
+    return denied.second.vendorId == vendorId && denied.second.productId == productId;
+  });
+}
+
+void Library::SetAccessDenied(const DeviceInfo& device, bool denied) {
+  std::lock_guard lock(registryMutex_);
+  if (denied) {
+    accessDenied_.insert_or_assign(device.path, device);
+  } else {
+    accessDenied_.erase(device.path);
+  }
 }
 
 std::shared_ptr<Device> Library::Find(McHidHandle handle) const {
@@ -157,18 +177,25 @@ void Library::Poll() {
   Retire(gone);
 
   std::erase_if(refused_, [&](const std::string& path) { return !isFound(path); });
+  {
+    std::lock_guard lock(registryMutex_);
+    std::erase_if(accessDenied_, [&](const auto& denied) { return !isFound(denied.first); });
+  }
   bool added = false;
   for (DeviceInfo& info : found) {
     if (std::find(keptPaths.begin(), keptPaths.end(), info.path) != keptPaths.end()) continue;
     std::unique_ptr<DeviceConnection> connection;
     if (IsOurDevice(info.vendorId, info.productId)) {
-      std::string error;
+      OpenError error;
       connection = backend_->Open(info, error);
+      // A device we may not open counts as absent; the program asks whether that is for lack
+      // of access, which the user can mend.
+      SetAccessDenied(info, !connection && error.accessDenied);
       if (!connection) {
-        // A device we may not open counts as absent; say so once, not on every poll.
-        if (!error.empty() && refused_.insert(info.path).second) {
+        // Said once, not on every poll.
+        if (!error.reason.empty() && refused_.insert(info.path).second) {
           std::fprintf(stderr, "libmcHID: %04x:%04x at %s ignored: %s\n", info.vendorId,
-                       info.productId, info.path.c_str(), error.c_str());
+                       info.productId, info.path.c_str(), error.reason.c_str());
         }
         continue;
       }

@@ -113,6 +113,20 @@ int IsReadNotifyEnabled(McHidHandle handle);
 /* @returns 1 when a device with these ids is attached, 0 otherwise. */
 int IsAvailable(int vendorId, int productId);
 
+/* Beyond the twenty: an optional query. A caller looks it up by name (dlsym) and does without
+ * it when a library lacks it, so a library without it (an older build) still loads as before,
+ * and the twenty and their contracts stay as they are.
+ *
+ * Our devices that are plugged in but that this user may not open (their hidraw node is
+ * root's: no udev rule gives access) count as absent everywhere above; this tells them apart
+ * from devices that are not plugged in, so that the program can tell the user how to mend it.
+ * A node that udev has not finished setting up (its rule may be about to give access) counts
+ * as not yet there, not as refused. It changes when the library looks at the device list
+ * (see Connect), and ends when the device opens or goes.
+ * @returns 1 while a device with these ids is plugged in and refused for lack of permission,
+ * 0 otherwise (also when not connected). */
+int IsAccessDenied(int vendorId, int productId);
+
 #ifdef __cplusplus
 }
 #endif

@@ -55,5 +55,32 @@ TEST(HidrawNodeTest, LayoutComesFromTheNodesDescriptor) {
   EXPECT_EQ(missing.outputLength, 0);
 }
 
+// hidapi lists a node as soon as the kernel makes it; until udev has applied its rules the node
+// may refuse a user whom the rules let in a moment later.
+TEST(HidrawNodeTest, NodeCountsAsSetUpOnceUdevHasItsDatabaseEntry) {
+  namespace fs = std::filesystem;
+  const test_support::TempFolder folder("hidraw-node-udev-test");
+  const fs::path sys = folder.Path() / "sys";
+  const fs::path udev = folder.Path() / "udev";
+  fs::create_directories(sys / "hidraw2");
+  std::ofstream(sys / "hidraw2" / "dev") << "243:2\n";
+  fs::create_directories(udev / "data");
+  const auto done = [&](const char* node) {
+    return UdevDoneWithNode(node, sys.string(), udev.string());
+  };
+
+  // No udev running (a container): nobody will change the node, so it is as it stays.
+  EXPECT_TRUE(done("/dev/hidraw2"));
+
+  std::ofstream(udev / "control").put('\0');
+  EXPECT_FALSE(done("/dev/hidraw2")) << "udev runs and has not finished with the node";
+  std::ofstream(udev / "data" / "c243:1") << "I:1\n";  // another node's
+  EXPECT_FALSE(done("/dev/hidraw2"));
+  std::ofstream(udev / "data" / "c243:2") << "I:1\n";
+  EXPECT_TRUE(done("/dev/hidraw2"));
+  // A node whose numbers cannot be read has gone; opening it tells so.
+  EXPECT_TRUE(done("/dev/hidraw7"));
+}
+
 }  // namespace
 }  // namespace orvo::hid

@@ -28,6 +28,7 @@ struct World {
   std::condition_variable changed;
   std::vector<DeviceInfo> devices;
   std::set<std::string> denied;   // Open fails with "Permission denied"
+  std::set<std::string> broken;   // Open fails for another reason
   std::set<std::string> failing;  // Read fails, as when the node goes
   std::set<std::string> opened;   // every path Open was asked for
   bool writesStalled = false;
@@ -82,11 +83,16 @@ class ScriptedBackend final : public Backend {
     world->changed.notify_all();
     return world->devices;
   }
-  std::unique_ptr<DeviceConnection> Open(const DeviceInfo& device, std::string& error) override {
+  std::unique_ptr<DeviceConnection> Open(const DeviceInfo& device, OpenError& error) override {
     std::lock_guard lock(world->mutex);
     world->opened.insert(device.path);
     if (world->denied.count(device.path) != 0) {
-      error = "Permission denied";
+      error.reason = "Permission denied";
+      error.accessDenied = true;
+      return nullptr;
+    }
+    if (world->broken.count(device.path) != 0) {
+      error.reason = "Input/output error";
       return nullptr;
     }
     return std::make_unique<ScriptedConnection>(device.path);
@@ -126,6 +132,13 @@ class LibraryCoreTest : public ::testing::Test {
     return state.changed.wait_for(lock, kPollsPatience, [&] { return state.listings > count; });
   }
 
+  // Waits until a poll that started after this call has run to its end.
+  bool PolledAgain() {
+    std::unique_lock lock(state.mutex);
+    const int now = state.listings;
+    return state.changed.wait_for(lock, kPollsPatience, [&] { return state.listings > now + 1; });
+  }
+
   std::vector<std::uintptr_t> DeviceEvents() {
     std::vector<std::uintptr_t> codes;
     for (const HidEvent& e : window.Events()) {
@@ -153,6 +166,9 @@ TEST_F(LibraryCoreTest, DeviceWithoutPermissionIsAbsentAndToldOnce) {
   EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
   EXPECT_NE(told.find("/dev/hidraw3"), std::string::npos) << told;
   EXPECT_NE(told.find("Permission denied"), std::string::npos) << told;
+  // Told apart from a device that is not plugged in, so the program can say how to mend it.
+  EXPECT_TRUE(library.AccessDenied(0x0444, 0x22A5));
+  EXPECT_FALSE(library.AccessDenied(0x0444, 0xB1A5));
 
   // Access granted (the udev rule took effect): the device appears.
   {
@@ -163,6 +179,36 @@ TEST_F(LibraryCoreTest, DeviceWithoutPermissionIsAbsentAndToldOnce) {
                              kPatience));
   EXPECT_EQ(DeviceEvents(), (std::vector<std::uintptr_t>{MCHID_PLUGGED, MCHID_CHANGED}));
   EXPECT_NE(library.GetHandle(0x0444, 0x22A5), 0u);
+  EXPECT_FALSE(library.AccessDenied(0x0444, 0x22A5));
+}
+
+// Only a refusal for lack of permission is one: not another failure to open, and not a device
+// that has gone since.
+TEST_F(LibraryCoreTest, AccessRefusalLastsWhileTheRefusedDeviceIsPlugged) {
+  state.devices = {Device("/dev/hidraw3", 0x22A5), Device("/dev/hidraw4", 0xB1A5)};
+  state.denied = {"/dev/hidraw4"};
+  state.broken = {"/dev/hidraw3"};
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(library.Connect(window.Handle()));
+  EXPECT_FALSE(library.AccessDenied(0x0444, 0x22A5));
+  EXPECT_TRUE(library.AccessDenied(0x0444, 0xB1A5));
+
+  {
+    std::lock_guard lock(state.mutex);
+    state.devices.clear();
+  }
+  const bool polled = PolledAgain();
+  testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(polled);
+  EXPECT_FALSE(library.AccessDenied(0x0444, 0xB1A5));
+  {
+    std::lock_guard lock(state.mutex);
+    state.devices = {Device("/dev/hidraw4", 0xB1A5)};
+  }
+  ASSERT_TRUE(PolledAgain());
+  EXPECT_TRUE(library.AccessDenied(0x0444, 0xB1A5));
+  library.Disconnect();
+  EXPECT_FALSE(library.AccessDenied(0x0444, 0xB1A5)) << "nothing is known once disconnected";
 }
 
 // The user may open many HID devices (keyboards, mice, security keys); only ours are opened,
