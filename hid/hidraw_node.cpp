@@ -1,11 +1,14 @@
 // hidraw node checks and descriptor reading for the hidapi backend.
 #include "hid/hidraw_node.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
-#include <fstream>
 #include <string_view>
 #include <vector>
 
@@ -52,27 +55,31 @@ std::string WideToUtf8(const wchar_t* text) {
   return utf8;
 }
 
-bool UdevDoneWithNode(const std::string& devicePath, const std::string& sysfsRoot,
-                      const std::string& udevRoot) {
+bool UdevDoneWithNode(const std::string& devicePath, const std::string& udevRoot) {
   if (access((udevRoot + "/control").c_str(), F_OK) != 0) return true;
-  const std::string node = devicePath.substr(devicePath.rfind('/') + 1);
-  std::ifstream file(sysfsRoot + "/" + node + "/dev");
-  unsigned major = 0;
-  unsigned minor = 0;
-  char colon = 0;
-  if (!(file >> major >> colon >> minor) || colon != ':') return true;
-  const std::string entry =
-      udevRoot + "/data/c" + std::to_string(major) + ":" + std::to_string(minor);
+  struct stat node {};
+  if (stat(devicePath.c_str(), &node) != 0 || !S_ISCHR(node.st_mode)) return true;
+  const std::string entry = udevRoot + "/data/c" + std::to_string(major(node.st_rdev)) + ":" +
+                            std::to_string(minor(node.st_rdev));
   return access(entry.c_str(), F_OK) == 0;
 }
 
 ReportLayout ReadNodeLayout(const std::string& devicePath, const std::string& sysfsRoot) {
   const std::string node = devicePath.substr(devicePath.rfind('/') + 1);
-  std::ifstream file(sysfsRoot + "/" + node + "/device/report_descriptor", std::ios::binary);
+  // Plain open and read, as hidapi reads it: sysfs gives the whole descriptor in one read.
   std::vector<std::uint8_t> descriptor(kMaxDescriptorSize);
-  file.read(reinterpret_cast<char*>(descriptor.data()),
-            static_cast<std::streamsize>(descriptor.size()));
-  const auto size = file.gcount() > 0 ? static_cast<std::size_t>(file.gcount()) : 0;
+  std::size_t size = 0;
+  const std::string path = sysfsRoot + "/" + node + "/device/report_descriptor";
+  const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file >= 0) {
+    while (size < descriptor.size()) {
+      const ssize_t got = read(file, descriptor.data() + size, descriptor.size() - size);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      size += static_cast<std::size_t>(got);
+    }
+    close(file);
+  }
   ReportLayout layout = ParseReportDescriptor(descriptor.data(), size);
   layout.inputLength = std::min(layout.inputLength, MCHID_BUFFER_SIZE);
   layout.outputLength = std::min(layout.outputLength, MCHID_BUFFER_SIZE);

@@ -17,14 +17,12 @@ std::string WideToUtf8(const wchar_t* text);
 
 // False while udev is still setting the node up: the kernel makes the node, and hidapi lists
 // it, before udev has applied the rules (the permissions that a rule gives among them). Until
-// then the node may refuse a user it will let in a moment later. udev marks a device it has
+// then the node may refuse a user whom it lets in a moment later. udev marks a device it has
 // finished with by its database entry udevRoot/data/c<major>:<minor> (what libudev's
-// udev_device_get_is_initialized reads); the node's numbers are in sysfsRoot/<node>/dev.
-// True where no udev runs (no udevRoot/control): nothing will change the node then. True too
-// when the node's numbers cannot be read (it went): opening it then tells what is the matter.
-bool UdevDoneWithNode(const std::string& devicePath,
-                      const std::string& sysfsRoot = "/sys/class/hidraw",
-                      const std::string& udevRoot = "/run/udev");
+// udev_device_get_is_initialized reads). True where no udev runs (no udevRoot/control):
+// nothing will change the node then. True too for a path that is no device node (it went):
+// opening it then tells what is the matter.
+bool UdevDoneWithNode(const std::string& devicePath, const std::string& udevRoot = "/run/udev");
 
 // The report layout from the node's report descriptor, which the kernel publishes under
 // sysfsRoot/<node>/device/report_descriptor. Lengths are capped at MCHID_BUFFER_SIZE; an

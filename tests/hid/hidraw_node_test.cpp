@@ -60,26 +60,22 @@ TEST(HidrawNodeTest, LayoutComesFromTheNodesDescriptor) {
 TEST(HidrawNodeTest, NodeCountsAsSetUpOnceUdevHasItsDatabaseEntry) {
   namespace fs = std::filesystem;
   const test_support::TempFolder folder("hidraw-node-udev-test");
-  const fs::path sys = folder.Path() / "sys";
   const fs::path udev = folder.Path() / "udev";
-  fs::create_directories(sys / "hidraw2");
-  std::ofstream(sys / "hidraw2" / "dev") << "243:2\n";
   fs::create_directories(udev / "data");
-  const auto done = [&](const char* node) {
-    return UdevDoneWithNode(node, sys.string(), udev.string());
-  };
+  // Any character device stands for the node: /dev/null is 1:3.
+  const auto done = [&](const char* node) { return UdevDoneWithNode(node, udev.string()); };
 
   // No udev running (a container): nobody will change the node, so it is as it stays.
-  EXPECT_TRUE(done("/dev/hidraw2"));
+  EXPECT_TRUE(done("/dev/null"));
 
   std::ofstream(udev / "control").put('\0');
-  EXPECT_FALSE(done("/dev/hidraw2")) << "udev runs and has not finished with the node";
-  std::ofstream(udev / "data" / "c243:1") << "I:1\n";  // another node's
-  EXPECT_FALSE(done("/dev/hidraw2"));
-  std::ofstream(udev / "data" / "c243:2") << "I:1\n";
-  EXPECT_TRUE(done("/dev/hidraw2"));
-  // A node whose numbers cannot be read has gone; opening it tells so.
-  EXPECT_TRUE(done("/dev/hidraw7"));
+  EXPECT_FALSE(done("/dev/null")) << "udev runs and has not finished with the node";
+  std::ofstream(udev / "data" / "c1:5") << "I:1\n";  // another device's
+  EXPECT_FALSE(done("/dev/null"));
+  std::ofstream(udev / "data" / "c1:3") << "I:1\n";
+  EXPECT_TRUE(done("/dev/null"));
+  // A node that has gone: opening it tells so.
+  EXPECT_TRUE(done("/dev/hidraw-gone"));
 }
 
 }  // namespace
