@@ -1,6 +1,8 @@
 // The link thread, its hidden window and the mirror of the controller's last input report.
 #include "devlink/process.h"
 
+#include "devlink/segment_display.h"
+
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -202,6 +204,14 @@ bool Process::CopyDeviceConfig(PedalConfigRecord* out) const {
   if (!valid_) return false;
   *out = mirror_;
   return true;
+}
+
+DevicesWithoutAccess Process::DevicesRefused() const {
+  DevicesWithoutAccess refused;
+  if (connectedTo_ == nullptr || connectedTo_->IsAccessDenied == nullptr) return refused;
+  refused.controller = connectedTo_->IsAccessDenied(kVendorId, kControllerProductId) != 0;
+  refused.displayUnit = connectedTo_->IsAccessDenied(kVendorId, kDisplayProductId) != 0;
+  return refused;
 }
 
 bool Process::HasValidReport() const {

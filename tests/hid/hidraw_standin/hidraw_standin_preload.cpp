@@ -8,6 +8,7 @@
 //   input <node> <hex bytes>  |  udev on|off            ->  ok
 //   written <node>                                      ->  ok <count> [<hex of each>...]
 //   files <node>                                        ->  ok <files open>
+//   failed <node>                                       ->  ok <writes that failed>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -84,6 +85,8 @@ std::string Run(const std::string& line) {
     return answer;
   } else if (command == "files") {
     return "ok " + std::to_string(OpenFiles(node));
+  } else if (command == "failed") {
+    return "ok " + std::to_string(FailedWrites(node));
   } else {
     return "error " + line;
   }
