@@ -13,9 +13,17 @@ namespace orvo::hid {
 
 // One attached device as enumeration sees it.
 struct DeviceInfo {
-  // Identifies the attachment: the same device plugged again gets another path, or the same
-  // path after the old attachment was seen to go.
+  // The same attachment: same node and same device behind it.
+  bool SameAttachment(const DeviceInfo& other) const {
+    return path == other.path && attachment == other.attachment;
+  }
+
+  // The node. A device plugged again may get the same path back, or another device the path
+  // of one that went, so the path alone does not tell attachments apart.
   std::string path;
+  // What the system calls this attachment, different for each one: on Linux the hid device
+  // behind the node, such as 0003:0444:22A5.000A. Empty when unknown; the path then stands alone.
+  std::string attachment;
   std::uint16_t vendorId = 0;
   std::uint16_t productId = 0;
   std::uint16_t version = 0;  // release number (bcdDevice)
@@ -62,8 +70,15 @@ class Backend {
   // Opens a device that Enumerate listed. @returns nullptr on failure, with the reason in error.
   virtual std::unique_ptr<DeviceConnection> Open(const DeviceInfo& device, OpenError& error) = 0;
 
-  // How often the library looks for plugged and unplugged devices.
+  // How often the library looks for plugged and unplugged devices when the backend cannot tell
+  // it of them (ChangeDescriptor is -1).
   virtual std::chrono::milliseconds PollInterval() const = 0;
+
+  // A descriptor that turns readable when a device may have come or gone, so the library looks
+  // at the device list only then; -1 when the backend has none and the library polls.
+  virtual int ChangeDescriptor() const { return -1; }
+  // Takes what made ChangeDescriptor readable, without blocking.
+  virtual void TakeChanges() {}
 };
 
 // The devices the library opens: the pedal controller (0x0444:0x22A5) and the display unit

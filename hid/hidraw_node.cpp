@@ -64,6 +64,16 @@ bool UdevDoneWithNode(const std::string& devicePath, const std::string& udevRoot
   return access(entry.c_str(), F_OK) == 0;
 }
 
+std::string ReadNodeAttachment(const std::string& devicePath, const std::string& sysfsRoot) {
+  const std::string node = devicePath.substr(devicePath.rfind('/') + 1);
+  const std::string link = sysfsRoot + "/" + node + "/device";
+  char target[512];
+  const ssize_t length = readlink(link.c_str(), target, sizeof target);
+  if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target) return "";
+  const std::string_view text(target, static_cast<std::size_t>(length));
+  return std::string(text.substr(text.rfind('/') + 1));
+}
+
 ReportLayout ReadNodeLayout(const std::string& devicePath, const std::string& sysfsRoot) {
   const std::string node = devicePath.substr(devicePath.rfind('/') + 1);
   // Plain open and read, as hidapi reads it: sysfs gives the whole descriptor in one read.

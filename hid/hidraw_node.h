@@ -24,6 +24,12 @@ std::string WideToUtf8(const wchar_t* text);
 // opening it then tells what is the matter.
 bool UdevDoneWithNode(const std::string& devicePath, const std::string& udevRoot = "/run/udev");
 
+// The name of the hid device behind a node, such as 0003:0444:22A5.000A: the kernel gives each
+// attachment a new number, so it tells a device plugged again from the one before it at the
+// same node. It is the last part of the link sysfsRoot/<node>/device; "" when unreadable.
+std::string ReadNodeAttachment(const std::string& devicePath,
+                               const std::string& sysfsRoot = "/sys/class/hidraw");
+
 // The report layout from the node's report descriptor, which the kernel publishes under
 // sysfsRoot/<node>/device/report_descriptor. Lengths are capped at MCHID_BUFFER_SIZE; an
 // unreadable descriptor gives no reports.

@@ -1,8 +1,15 @@
 // Device registry, watcher thread and event posting of the HID access library.
 #include "hid/library.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <utility>
 
 #include "platform/message_window.h"
 
@@ -40,6 +47,8 @@ bool Library::Connect(McHidWindow window) {
     watchStop_ = false;
     pollNow_ = false;
   }
+  // A backend that tells of changes is waited on together with this, which wakes the watcher.
+  if (backend_->ChangeDescriptor() >= 0) wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   // Devices attached already are known when Connect returns.
   try {
     Poll();
@@ -59,7 +68,7 @@ void Library::Disconnect() {
     std::lock_guard lock(watchMutex_);
     watchStop_ = true;
   }
-  watchWake_.notify_all();
+  WakeWatcher();
   if (watcher_.joinable()) watcher_.join();
 
   CloseAll();
@@ -77,6 +86,8 @@ void Library::CloseAll() {
   for (const auto& device : devices) device->Shutdown();
   Retire(devices);
   backend_.reset();
+  if (wakeFd_ >= 0) close(wakeFd_);
+  wakeFd_ = -1;
   refused_.clear();
   {
     std::lock_guard lock(registryMutex_);
@@ -133,6 +144,10 @@ std::shared_ptr<Device> Library::FindAttached(McHidHandle handle) const {
 }
 
 void Library::WatcherLoop() {
+  if (wakeFd_ >= 0) {
+    WaitForChanges();
+    return;
+  }
   const auto interval = backend_->PollInterval();
   std::unique_lock lock(watchMutex_);
   for (;;) {
@@ -140,33 +155,72 @@ void Library::WatcherLoop() {
     if (watchStop_) return;
     pollNow_ = false;
     lock.unlock();
-    try {
-      Poll();
-    } catch (const std::exception& e) {
-      // Out of memory or threads: try again on the next round rather than end the watcher.
-      std::fprintf(stderr, "libmcHID: device scan failed: %s\n", e.what());
-    }
+    SafePoll();
     lock.lock();
+  }
+}
+
+void Library::WaitForChanges() {
+  const int changes = backend_->ChangeDescriptor();
+  for (;;) {
+    pollfd waits[2] = {{changes, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    // A device of ours that may not be opened gets no notice when its node's mode changes (a
+    // chmod, a rule applied late): it is tried again at the poll's pace while it lasts.
+    const int timeout = refused_.empty() ? -1 : static_cast<int>(backend_->PollInterval().count());
+    const int ready = poll(waits, 2, timeout);
+    const bool waitFailed = ready < 0 && errno != EINTR;
+    if (waitFailed) {
+      // Not expected with two valid descriptors; look at the list as the poll would.
+      std::fprintf(stderr, "libmcHID: waiting for devices failed: %s\n", std::strerror(errno));
+      std::unique_lock lock(watchMutex_);
+      watchWake_.wait_for(lock, backend_->PollInterval(), [this] { return watchStop_; });
+    }
+    if ((waits[1].revents & POLLIN) != 0) {
+      eventfd_t count;
+      eventfd_read(wakeFd_, &count);
+    }
+    bool pollNow = false;
+    {
+      std::lock_guard lock(watchMutex_);
+      if (watchStop_) return;
+      pollNow = std::exchange(pollNow_, false);
+    }
+    if ((waits[0].revents & (POLLIN | POLLERR | POLLHUP)) != 0) {
+      backend_->TakeChanges();
+      pollNow = true;
+    }
+    if (pollNow || waitFailed || (ready == 0 && !refused_.empty())) SafePoll();
+  }
+}
+
+void Library::SafePoll() {
+  try {
+    Poll();
+  } catch (const std::exception& e) {
+    // Out of memory or threads: try again on the next round rather than end the watcher.
+    std::fprintf(stderr, "libmcHID: device scan failed: %s\n", e.what());
   }
 }
 
 void Library::Poll() {
   std::vector<DeviceInfo> found = backend_->Enumerate();
-  const auto isFound = [&found](const std::string& path) {
+  // A device is kept while the same attachment is listed: a node that went, or that another
+  // attachment took meanwhile, drops its connection, whether or not a reader watches it.
+  const auto isFound = [&found](const DeviceInfo& known) {
     return std::any_of(found.begin(), found.end(),
-                       [&](const DeviceInfo& d) { return d.path == path; });
+                       [&](const DeviceInfo& d) { return d.SameAttachment(known); });
   };
 
   std::vector<std::shared_ptr<Device>> gone;
-  std::vector<std::string> keptPaths;
+  std::vector<DeviceInfo> kept;
   {
     std::lock_guard lock(registryMutex_);
     auto firstGone = std::stable_partition(
         attached_.begin(), attached_.end(),
-        [&](const auto& device) { return !device->Failed() && isFound(device->Info().path); });
+        [&](const auto& device) { return !device->Failed() && isFound(device->Info()); });
     gone.assign(firstGone, attached_.end());
     attached_.erase(firstGone, attached_.end());
-    for (const auto& device : attached_) keptPaths.push_back(device->Info().path);
+    for (const auto& device : attached_) kept.push_back(device->Info());
   }
   // Each device's threads end before its unplug is told, so no report of it follows event 2.
   for (const auto& device : gone) device->RequestStop();
@@ -176,14 +230,22 @@ void Library::Poll() {
   }
   Retire(gone);
 
-  std::erase_if(refused_, [&](const std::string& path) { return !isFound(path); });
+  std::erase_if(refused_, [&](const DeviceInfo& refused) { return !isFound(refused); });
   {
     std::lock_guard lock(registryMutex_);
-    std::erase_if(accessDenied_, [&](const auto& denied) { return !isFound(denied.first); });
+    std::erase_if(accessDenied_, [&](const auto& denied) { return !isFound(denied.second); });
   }
+  const auto isKept = [&kept](const DeviceInfo& info) {
+    return std::any_of(kept.begin(), kept.end(),
+                       [&](const DeviceInfo& d) { return d.SameAttachment(info); });
+  };
+  const auto isRefused = [this](const DeviceInfo& info) {
+    return std::any_of(refused_.begin(), refused_.end(),
+                       [&](const DeviceInfo& d) { return d.SameAttachment(info); });
+  };
   bool added = false;
   for (DeviceInfo& info : found) {
-    if (std::find(keptPaths.begin(), keptPaths.end(), info.path) != keptPaths.end()) continue;
+    if (isKept(info)) continue;
     std::unique_ptr<DeviceConnection> connection;
     if (IsOurDevice(info.vendorId, info.productId)) {
       OpenError error;
@@ -193,7 +255,8 @@ void Library::Poll() {
       SetAccessDenied(info, !connection && error.accessDenied);
       if (!connection) {
         // Said once, not on every poll.
-        if (!error.reason.empty() && refused_.insert(info.path).second) {
+        if (!error.reason.empty() && !isRefused(info)) {
+          refused_.push_back(info);
           std::fprintf(stderr, "libmcHID: %04x:%04x at %s ignored: %s\n", info.vendorId,
                        info.productId, info.path.c_str(), error.reason.c_str());
         }
@@ -204,8 +267,8 @@ void Library::Poll() {
       info.inputReportLength = 0;
       info.outputReportLength = 0;
     }
-    refused_.erase(info.path);
-    keptPaths.push_back(info.path);
+    std::erase_if(refused_, [&](const DeviceInfo& d) { return d.SameAttachment(info); });
+    kept.push_back(info);
     McHidHandle handle;
     {
       std::lock_guard lock(registryMutex_);
@@ -242,7 +305,12 @@ void Library::DeviceFailed() {
     std::lock_guard lock(watchMutex_);
     pollNow_ = true;
   }
+  WakeWatcher();
+}
+
+void Library::WakeWatcher() {
   watchWake_.notify_all();
+  if (wakeFd_ >= 0) eventfd_write(wakeFd_, 1);
 }
 
 }  // namespace orvo::hid

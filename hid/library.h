@@ -49,6 +49,13 @@ class Library final : private DeviceEvents {
 
  private:
   void WatcherLoop();
+  // The watcher's loop when the backend tells of changes: it looks at the device list only then,
+  // and when a device failed.
+  void WaitForChanges();
+  // Poll, with a failure told on stderr.
+  void SafePoll();
+  // Wakes the watcher to look at watchStop_ and pollNow_.
+  void WakeWatcher();
   // Compares the backend's device list with ours and posts the events for the difference.
   // Runs on the watcher thread, or in Connect before the watcher starts.
   void Poll();
@@ -73,9 +80,12 @@ class Library final : private DeviceEvents {
   std::condition_variable watchWake_;
   bool watchStop_ = false;
   bool pollNow_ = false;
+  // An eventfd that wakes WaitForChanges; -1 when the watcher polls. Set before the watcher
+  // starts and closed after it ended.
+  int wakeFd_ = -1;
 
-  // Paths that could not be opened, so each is reported once until it goes (watcher only).
-  std::set<std::string> refused_;
+  // Attachments that could not be opened, so each is reported once until it goes (watcher only).
+  std::vector<DeviceInfo> refused_;
   // Records access refusals (and their end) for AccessDenied; watcher only.
   void SetAccessDenied(const DeviceInfo& device, bool denied);
 

@@ -1,5 +1,6 @@
 // The backend for real devices: hidapi over the kernel's hidraw nodes.
 #include <hidapi/hidapi.h>
+#include <libudev.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,9 +17,58 @@
 namespace orvo::hid {
 namespace {
 
-// hidapi 0.13 has no hot-plug notice, so the device list is compared this often; plugging
-// and unplugging are seen within it.
+// hidapi 0.13 has no hot-plug notice. udev's monitor tells when a hidraw node comes or goes;
+// where no udev runs (a container), the device list is compared this often instead, and
+// plugging and unplugging are seen within it.
 constexpr std::chrono::milliseconds kPollInterval{200};
+
+// udev's notices of hidraw nodes that come and go, after udev has handled them.
+class HidrawMonitor {
+ public:
+  HidrawMonitor() {
+    // Without udev, libudev makes a monitor that never hears anything.
+    if (access("/run/udev/control", F_OK) != 0) return;
+    udev_ = udev_new();
+    if (udev_ == nullptr) return;
+    monitor_ = udev_monitor_new_from_netlink(udev_, "udev");
+    if (monitor_ == nullptr ||
+        udev_monitor_filter_add_match_subsystem_devtype(monitor_, "hidraw", nullptr) < 0 ||
+        udev_monitor_enable_receiving(monitor_) < 0) {
+      Close();
+      return;
+    }
+    fd_ = udev_monitor_get_fd(monitor_);
+    if (fd_ < 0) Close();
+  }
+  ~HidrawMonitor() { Close(); }
+  HidrawMonitor(const HidrawMonitor&) = delete;
+  HidrawMonitor& operator=(const HidrawMonitor&) = delete;
+
+  int Descriptor() const { return fd_; }
+
+  // Empties the queue of notices; its descriptor does not block.
+  void Drain() {
+    if (monitor_ == nullptr) return;
+    for (int taken = 0; taken < 1024; ++taken) {
+      udev_device* device = udev_monitor_receive_device(monitor_);
+      if (device == nullptr) return;
+      udev_device_unref(device);
+    }
+  }
+
+ private:
+  void Close() {
+    if (monitor_ != nullptr) udev_monitor_unref(monitor_);
+    if (udev_ != nullptr) udev_unref(udev_);
+    monitor_ = nullptr;
+    udev_ = nullptr;
+    fd_ = -1;
+  }
+
+  udev* udev_ = nullptr;
+  udev_monitor* monitor_ = nullptr;
+  int fd_ = -1;
+};
 
 std::string LastError(hid_device* device) {
   const std::string text = WideToUtf8(hid_error(device));
@@ -43,7 +93,11 @@ class HidapiConnection final : public DeviceConnection {
     const int milliseconds = static_cast<int>(timeout.count());
     // hidraw leaves out the id byte of unnumbered reports; the callers expect it, as 0.
     std::uint8_t* target = numbered_ ? buffer : buffer + 1;
+    // hidapi answers -1 both for a device that went and for a wait that a signal cut short (its
+    // poll's EINTR). Only the second sets errno to EINTR; it is a wait with nothing read.
+    errno = 0;
     const int length = hid_read_timeout(reader_, target, numbered_ ? size : size - 1, milliseconds);
+    if (length < 0 && errno == EINTR) return 0;
     if (length <= 0) return length < 0 ? -1 : 0;
     if (numbered_) return length;
     buffer[0] = 0;
@@ -83,6 +137,7 @@ class HidapiBackend final : public Backend {
         continue;
       DeviceInfo& info = devices.emplace_back();
       info.path = path;
+      info.attachment = ReadNodeAttachment(path);
       info.vendorId = entry->vendor_id;
       info.productId = entry->product_id;
       info.version = entry->release_number;
@@ -97,8 +152,9 @@ class HidapiBackend final : public Backend {
     }
     hid_free_enumeration(list);
     std::erase_if(layouts_, [&](const auto& cached) {
-      return std::none_of(devices.begin(), devices.end(),
-                          [&](const DeviceInfo& d) { return d.path == cached.first.path; });
+      return std::none_of(devices.begin(), devices.end(), [&](const DeviceInfo& d) {
+        return d.path == cached.first.path && d.attachment == cached.first.attachment;
+      });
     });
     return devices;
   }
@@ -133,20 +189,23 @@ class HidapiBackend final : public Backend {
   }
 
   std::chrono::milliseconds PollInterval() const override { return kPollInterval; }
+  int ChangeDescriptor() const override { return monitor_.Descriptor(); }
+  void TakeChanges() override { monitor_.Drain(); }
 
  private:
   struct LayoutKey {
     std::string path;
+    std::string attachment;
     std::uint16_t vendorId;
     std::uint16_t productId;
     bool operator<(const LayoutKey& other) const {
-      return std::tie(path, vendorId, productId) <
-             std::tie(other.path, other.vendorId, other.productId);
+      return std::tie(path, attachment, vendorId, productId) <
+             std::tie(other.path, other.attachment, other.vendorId, other.productId);
     }
   };
 
   static LayoutKey Key(const DeviceInfo& device) {
-    return {device.path, device.vendorId, device.productId};
+    return {device.path, device.attachment, device.vendorId, device.productId};
   }
 
   // The descriptor is read once per attachment, not on every poll.
@@ -157,6 +216,8 @@ class HidapiBackend final : public Backend {
   }
 
   std::map<LayoutKey, ReportLayout> layouts_;
+  // Made before the first listing, so no change after it goes unheard.
+  HidrawMonitor monitor_;
 };
 
 }  // namespace

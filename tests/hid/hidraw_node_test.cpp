@@ -78,5 +78,21 @@ TEST(HidrawNodeTest, NodeCountsAsSetUpOnceUdevHasItsDatabaseEntry) {
   EXPECT_TRUE(done("/dev/hidraw-gone"));
 }
 
+// The attachment is the hid device that sysfs links the node to, as the kernel lays it out.
+TEST(HidrawNodeTest, AttachmentIsTheHidDeviceBehindTheNode) {
+  namespace fs = std::filesystem;
+  const test_support::TempFolder folder("hidraw-node-test");
+  const fs::path devices = folder.Path() / "devices" / "usb1" / "1-1" / "1-1:1.0";
+  const fs::path node = devices / "0003:0444:22A5.000A" / "hidraw" / "hidraw3";
+  fs::create_directories(node);
+  fs::create_directories(folder.Path() / "class");
+  fs::create_symlink(node, folder.Path() / "class" / "hidraw3");
+  fs::create_directory_symlink("../../../0003:0444:22A5.000A", node / "device");
+
+  const std::string root = (folder.Path() / "class").string();
+  EXPECT_EQ(ReadNodeAttachment("/dev/hidraw3", root), "0003:0444:22A5.000A");
+  EXPECT_EQ(ReadNodeAttachment("/dev/hidraw4", root), "");
+}
+
 }  // namespace
 }  // namespace orvo::hid

@@ -72,7 +72,8 @@ struct Attachment {
   bool exist = true;
   int openFiles = 0;
   std::chrono::milliseconds stall{0};
-  bool udevDone = true;  // udev has applied its rules and written its database entry
+  bool udevDone = true;         // udev has applied its rules and written its database entry
+  std::size_t udevLookups = 0;  // looks at that entry
   std::vector<Bytes> written;
   std::size_t failedWrites = 0;
   std::size_t interruptedPolls = 0;
@@ -584,7 +585,12 @@ void SetAccessible(const std::string& node, bool accessible) {
 void SetUdevDone(const std::string& node, bool done) {
   Model& model = TheModel();
   std::lock_guard lock(model.mutex);
-  if (auto attachment = Alive(model, MinorOf(node))) attachment->udevDone = done;
+  const auto attachment = Alive(model, MinorOf(node));
+  if (!attachment) return;
+  // udev tells its listeners of a device once it has finished with it.
+  if (done && !attachment->udevDone) MonitorEvent(model, "add", attachment->minor);
+  attachment->udevDone = done;
+  model.changed.notify_all();
 }
 
 void SetStall(const std::string& node, std::chrono::milliseconds stall) {
@@ -650,6 +656,16 @@ int OpenFiles(const std::string& node) {
   return attachment ? attachment->openFiles : 0;
 }
 
+bool WaitForUdevLookups(const std::string& node, std::size_t count,
+                        std::chrono::milliseconds timeout) {
+  Model& model = TheModel();
+  std::unique_lock lock(model.mutex);
+  return model.changed.wait_for(lock, timeout, [&] {
+    const auto attachment = Last(model, node);
+    return attachment && attachment->udevLookups >= count;
+  });
+}
+
 bool WaitForOpenFiles(const std::string& node, int count, std::chrono::milliseconds timeout) {
   Model& model = TheModel();
   std::unique_lock lock(model.mutex);
@@ -677,21 +693,24 @@ bool WaitForEnumerations(std::size_t count, std::chrono::milliseconds timeout) {
   return model.changed.wait_for(lock, timeout, [&] { return model.enumerations >= count; });
 }
 
-bool InterruptPollOn(const std::string& node) {
+bool InterruptPoll(const std::string& node, std::chrono::milliseconds timeout) {
   const int signal = InterruptSignal();
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
   Model& model = TheModel();
-  std::lock_guard lock(model.mutex);
+  std::unique_lock lock(model.mutex);
   const auto attachment = Last(model, node);
-  if (!attachment || attachment->pollers.empty()) return false;
-  pthread_kill(*attachment->pollers.begin(), signal);
-  return true;
-}
-
-std::size_t InterruptedPolls(const std::string& node) {
-  Model& model = TheModel();
-  std::lock_guard lock(model.mutex);
-  const auto attachment = Last(model, node);
-  return attachment ? attachment->interruptedPolls : 0;
+  if (!attachment) return false;
+  const std::size_t before = attachment->interruptedPolls;
+  while (model.changed.wait_until(lock, deadline, [&] { return !attachment->pollers.empty(); })) {
+    const pthread_t poller = *attachment->pollers.begin();
+    pthread_kill(poller, signal);
+    // The wait may have ended on its own just before the signal came; then try the next one.
+    model.changed.wait_until(lock, deadline, [&] {
+      return attachment->interruptedPolls > before || attachment->pollers.count(poller) == 0;
+    });
+    if (attachment->interruptedPolls > before) return true;
+  }
+  return false;
 }
 
 }  // namespace orvo::hid::standin
@@ -788,6 +807,7 @@ int poll(pollfd* fds, nfds_t count, int timeout) {
     if (it == model.files.end()) continue;
     it->second.attachment->pollers.insert(self);
     watched.push_back(it->second.attachment);
+    model.changed.notify_all();
   }
   const int result = RealPoll(fds, count, timeout);
   if (watched.empty()) return result;
@@ -815,6 +835,10 @@ int access(const char* path, int mode) {
     Model& model = TheModel();
     std::lock_guard lock(model.mutex);
     const auto attachment = Alive(model, entryMinor);
+    if (attachment) {
+      ++attachment->udevLookups;
+      model.changed.notify_all();
+    }
     if (model.udevRunning && attachment && attachment->udevDone) return 0;
     errno = ENOENT;
     return -1;

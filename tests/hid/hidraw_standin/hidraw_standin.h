@@ -58,8 +58,12 @@ void Reset();
 
 void SetAccessible(const std::string& node, bool accessible);
 // Whether udev has finished with the node: applied its rules and written its database entry
-// /run/udev/data/c<major>:<minor> (true from the plug on unless set otherwise).
+// /run/udev/data/c<major>:<minor> (true from the plug on unless set otherwise). Finishing
+// tells udev's monitors, as udev does.
 void SetUdevDone(const std::string& node, bool done);
+// Waits until udev's database entry of the node has been looked for count times in all.
+bool WaitForUdevLookups(const std::string& node, std::size_t count,
+                        std::chrono::milliseconds timeout);
 // Each write then blocks this long and fails with ETIMEDOUT; 0 ends the stall.
 void SetStall(const std::string& node, std::chrono::milliseconds stall);
 // The device sends report (the id byte first when the device numbers its reports).
@@ -87,9 +91,7 @@ std::size_t Enumerations();
 bool WaitForEnumerations(std::size_t count, std::chrono::milliseconds timeout);
 
 // Sends a signal (with a handler that does nothing, as a toolkit's would) to a thread waiting in
-// poll on node. @returns whether one was waiting.
-bool InterruptPollOn(const std::string& node);
-// Polls on node that ended with EINTR.
-std::size_t InterruptedPolls(const std::string& node);
+// poll on node, until one such wait has ended with EINTR. @returns whether one did in time.
+bool InterruptPoll(const std::string& node, std::chrono::milliseconds timeout);
 
 }  // namespace orvo::hid::standin

@@ -3,12 +3,14 @@
 // <folder>/commands and writes one command a line to it; each command's answer is appended as
 // one line to <folder>/answers, so the test waits for the line count. Commands:
 //   plug controller|display|numbered|keyboard [denied]  ->  ok <node> <hid device name>
+// A plugged controller sends an input report every 10 ms, as the pedals do, until it goes.
 //   unplug <node> | allow <node> | deny <node> | stall <node> <milliseconds>
 //   udev-pending <node> | udev-done <node>
 //   input <node> <hex bytes>  |  udev on|off            ->  ok
 //   written <node>                                      ->  ok <count> [<hex of each>...]
 //   files <node>                                        ->  ok <files open>
 //   failed <node>                                       ->  ok <writes that failed>
+//   atonce <command>; <command>; ...  (within one poll) ->  <each answer> | ...
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,7 +43,35 @@ Bytes FromHex(const std::string& text) {
   return bytes;
 }
 
+std::string Run(const std::string& line);
+
+// The pedals' own stream of input reports: pedals at rest, and a configuration of zeros.
+void Feed(std::string node, std::string attachment, bool numbered) {
+  Bytes report(numbered ? 65 : 64, 0);
+  if (numbered) report[0] = 0x01;
+  while (HidName(node) == attachment) {
+    Input(node, report);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+std::string RunAtOnce(const std::string& commands) {
+  std::string answers;
+  AtOnce([&] {
+    std::size_t start = 0;
+    while (start < commands.size()) {
+      std::size_t end = commands.find(';', start);
+      if (end == std::string::npos) end = commands.size();
+      if (!answers.empty()) answers += " | ";
+      answers += Run(commands.substr(start, end - start));
+      start = end + 1;
+    }
+  });
+  return answers;
+}
+
 std::string Run(const std::string& line) {
+  if (line.rfind("atonce ", 0) == 0) return RunAtOnce(line.substr(7));
   std::istringstream words(line);
   std::string command, node;
   words >> command;
@@ -54,7 +84,10 @@ std::string Run(const std::string& line) {
                                            : Keyboard();
     spec.accessible = access != "denied";
     const std::string plugged = Plug(spec);
-    return "ok " + plugged + " " + HidName(plugged);
+    const std::string attachment = HidName(plugged);
+    if (kind == "controller" || kind == "numbered")
+      std::thread(Feed, plugged, attachment, kind == "numbered").detach();
+    return "ok " + plugged + " " + attachment;
   }
   if (command == "udev") {
     std::string state;

@@ -23,9 +23,11 @@ class StandinAccessTest : public StandinTest {
     return query != nullptr ? query(kVendor, productId) : -1;
   }
 
-  // Waits until the library has listed the devices twice more from now.
-  bool ListedTwiceMore() {
-    return standin::WaitForEnumerations(standin::Enumerations() + 2, kPatience);
+  // Waits until the library answers expected for the product, as it does once it has looked at
+  // the device list after a change.
+  bool WaitForAccessDenied(int productId, int expected) {
+    return window.WaitFor(
+        [&](const auto&, const auto&) { return AccessDenied(productId) == expected; }, kPatience);
   }
 };
 
@@ -45,14 +47,13 @@ TEST_F(StandinAccessTest, DeviceWithoutPermissionIsToldApartUntilItOpens) {
   EXPECT_EQ(AccessDenied(kController), 0);
   testing::internal::GetCapturedStderr();
 
-  // Unplugged while refused, it is neither there nor refused.
+  // Plugged again without permission, it is refused again; unplugged, it is neither there nor
+  // refused.
   standin::Unplug(node);
   standin::Plug(denied);
-  ASSERT_TRUE(ListedTwiceMore());
-  EXPECT_EQ(AccessDenied(kController), 1);
+  EXPECT_TRUE(WaitForAccessDenied(kController, 1));
   standin::Reset();
-  ASSERT_TRUE(ListedTwiceMore());
-  EXPECT_EQ(AccessDenied(kController), 0);
+  EXPECT_TRUE(WaitForAccessDenied(kController, 0));
 }
 
 // hidapi lists a node as soon as the kernel makes it; udev applies the rule's permissions a
@@ -67,7 +68,8 @@ TEST_F(StandinAccessTest, NodeThatUdevHasNotFinishedWithIsNotYetThere) {
     node = standin::Plug(fresh);
     standin::SetUdevDone(node, false);
   });
-  const bool listed = ListedTwiceMore();
+  // The library has found the node and asked whether udev is done with it.
+  const bool listed = standin::WaitForUdevLookups(node, 1, kPatience);
   const int deniedMeanwhile = AccessDenied(kController);
   standin::AtOnce([&] {
     standin::SetAccessible(node, true);

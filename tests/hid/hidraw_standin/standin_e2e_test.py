@@ -1,0 +1,171 @@
+#!/usr/bin/env python3
+"""The whole program with the real-device libmcHID.so, over the hidraw stand-in preloaded into it
+(libhidraw_standin_preload.so), under the X server in DISPLAY. The cases plug and unplug devices
+through the stand-in's command file and look at the window, as app_e2e_test.py does with the
+simulated devices, whose helpers they use.
+
+  standin_e2e_test.py --program EXE --preload SO --sim-dir DIR --beep FILE CASE...
+"""
+
+import argparse
+import os
+import shutil
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "app"))
+import app_e2e_test as e2e  # noqa: E402
+
+
+class Standin:
+    """The preloaded stand-in's command file and its answers."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.commands = os.path.join(folder, "commands")
+        self.answers = os.path.join(folder, "answers")
+        os.mkfifo(self.commands)
+        # Held open for reading too, so that writing never waits for the program to open it.
+        self.fifo = os.open(self.commands, os.O_RDWR)
+        self.sent = 0
+
+    def run(self, command):
+        os.write(self.fifo, (command + "\n").encode())
+        self.sent += 1
+        answer = e2e.wait_for(lambda: self.answer(self.sent), 10, "the stand-in to answer " + command)
+        e2e.check(not answer.startswith("error"), "the stand-in took " + command)
+        return answer
+
+    def answer(self, number):
+        try:
+            with open(self.answers) as f:
+                lines = f.read().splitlines()
+        except FileNotFoundError:
+            return None
+        return lines[number - 1] if len(lines) >= number else None
+
+    def plug(self, kind):
+        return self.run("plug " + kind).split()[1]
+
+    def at_once(self, *commands):
+        """Runs commands with no look at the device list in between. @returns the nodes plugged."""
+        answers = self.run("atonce " + "; ".join(commands)).split(" | ")
+        return [a.split()[1] for a, c in zip(answers, commands) if c.startswith("plug")]
+
+    def files(self, node):
+        return int(self.run("files " + node).split()[1])
+
+    def written(self, node):
+        return int(self.run("written " + node).split()[1])
+
+    def close(self):
+        os.close(self.fifo)
+
+
+def start(ctx, workdir, standin):
+    return ctx.start(workdir, simulated=False, environment={
+        "LD_PRELOAD": ctx.preload, "ORVO_HIDRAW_STANDIN": standin.folder})
+
+
+def wait_icon(p, state, what):
+    e2e.wait_for(lambda: e2e.icon_state(p.window) == state, 10, what)
+
+
+# ---- Cases ----
+
+def plug_all(ctx, workdir, standin):
+    """Starts the program (the stand-in starts with it) and plugs a keyboard, the controller and
+    the display unit. @returns the program and the three nodes."""
+    p = start(ctx, workdir, standin)
+    p.wait_main_window()
+    e2e.check(e2e.icon_state(p.window) == "disconnected", "disconnected icon before the plug")
+    nodes = [standin.plug(kind) for kind in ("keyboard", "controller", "display")]
+    wait_icon(p, "connected", "the connected icon")
+    return p, nodes
+
+
+def case_plugged(ctx, workdir, standin):
+    """The controller and the display unit plugged: the window shows the pedals connected, the
+    controller gets the live apply and the display unit its report."""
+    p, (_, controller, display) = plug_all(ctx, workdir, standin)
+    e2e.wait_for(lambda: standin.written(display) > 0, 10, "a report to the display unit")
+    e2e.wait_for(lambda: standin.written(controller) >= 2, 10, "the live apply to the controller")
+    e2e.grab(p.window, ctx.shot("standin-connected.png"))
+    p.stop()
+
+
+def case_replug_into_a_freed_number(ctx, workdir, standin):
+    """Within one look at the device list the keyboard and the controller go and the controller
+    comes back at the keyboard's number; then everything goes and the display unit comes back
+    first, at the number the controller left. Both are opened again each time: the window shows
+    the pedals connected and the display unit is sent its report."""
+    p, (keyboard, controller, display) = plug_all(ctx, workdir, standin)
+
+    controller, = standin.at_once("unplug " + keyboard, "unplug " + controller, "plug controller")
+    e2e.check(controller == keyboard, "the controller took the keyboard's number")
+    e2e.wait_for(lambda: standin.files(controller) == 2, 10, "the controller opened again")
+    wait_icon(p, "connected", "the connected icon after the plug")
+    e2e.grab(p.window, ctx.shot("standin-replugged.png"))
+
+    display, controller = standin.at_once("unplug " + controller, "unplug " + display,
+                                          "plug display", "plug controller")
+    e2e.wait_for(lambda: standin.written(display) > 0, 10, "a report to the display unit")
+    e2e.wait_for(lambda: standin.files(controller) == 2, 10, "the controller opened again")
+    wait_icon(p, "connected", "the connected icon after the resume")
+    p.stop()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--preload", required=True)
+    parser.add_argument("--sim-dir", required=True)
+    parser.add_argument("--beep", required=True)
+    parser.add_argument("--build-dir")
+    parser.add_argument("--shots")
+    parser.add_argument("cases", nargs="+")
+    args = parser.parse_args()
+    if not os.environ.get("DISPLAY"):
+        print("standin_e2e_test: DISPLAY is not set", file=sys.stderr)
+        return 2
+    cases = {name[5:]: f for name, f in globals().items() if name.startswith("case_")}
+    chosen = list(cases) if args.cases == ["all"] else args.cases
+    try:
+        display = e2e.wait_for(lambda: e2e.open_display(), 10, "the X server")  # held to the end
+    except e2e.Failure as error:
+        print("standin_e2e_test: %s" % error, file=sys.stderr)
+        return 2
+    ctx = e2e.Context(args)
+    ctx.preload = os.path.abspath(args.preload)
+    failed = []
+    for name in chosen:
+        ctx.case_folder = tempfile.mkdtemp(prefix="orvo-standin-e2e-")
+        workdir = os.path.join(ctx.case_folder, "work")
+        os.makedirs(workdir)
+        shutil.copy(ctx.beep, os.path.join(workdir, "beep.mp3"))
+        standin_folder = os.path.join(ctx.case_folder, "standin")
+        os.makedirs(standin_folder)
+        standin = Standin(standin_folder)
+        begin = time.monotonic()
+        try:
+            try:
+                cases[name](ctx, workdir, standin)
+            finally:
+                ctx.stop_all()
+                standin.close()
+            print("PASS %s (%.1f s)" % (name, time.monotonic() - begin))
+        except e2e.Failure as error:
+            failed.append(name)
+            print("FAIL %s: %s" % (name, error))
+            for p in ctx.programs:
+                print(p.stderr(), file=sys.stderr)
+        finally:
+            ctx.programs = []
+            shutil.rmtree(ctx.case_folder, ignore_errors=True)
+    del display
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
