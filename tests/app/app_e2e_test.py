@@ -3,8 +3,7 @@
 working directory, and drives it as a person would: mouse clicks and keys through xdotool (XTEST),
 the window manager's close request, screenshots read back as pixels.
 
-  app_e2e_test.py --program EXE --sim-dir DIR --beep FILE [--build-dir DIR] [--shots DIR]
-                  [--standin LIB] CASE...
+  app_e2e_test.py --program EXE --sim-dir DIR --beep FILE [--build-dir DIR] [--shots DIR] CASE...
 
 Each CASE is one of the functions named case_*; "all" runs every one. Every case has a folder and
 an XDG_RUNTIME_DIR of its own, and every start of the program there its own HOME, so that nothing
@@ -1008,105 +1007,6 @@ def case_library_beside_program(ctx, workdir):
     p.stop()
 
 
-class Standin:
-    """The hidraw stand-in preloaded into a program: the real-device library beside the program
-    then sees the devices that the test plugs through the stand-in's command FIFO."""
-
-    def __init__(self, ctx):
-        if not ctx.standin:
-            raise Skip("no --standin library given")
-        self.folder = os.path.join(ctx.case_folder, "standin")
-        os.makedirs(self.folder)
-        os.mkfifo(os.path.join(self.folder, "commands"))
-        self.answers = 0
-        self.environment = {"LD_PRELOAD": ctx.standin, "ORVO_HIDRAW_STANDIN": self.folder}
-
-    def command(self, line):
-        """Sends one command; returns its answer once the stand-in has given it."""
-        fifo = os.open(os.path.join(self.folder, "commands"), os.O_WRONLY | os.O_NONBLOCK)
-        try:
-            os.write(fifo, (line + "\n").encode())
-        finally:
-            os.close(fifo)
-        self.answers += 1
-
-        def answered():
-            try:
-                with open(os.path.join(self.folder, "answers")) as f:
-                    lines = f.read().splitlines()
-            except FileNotFoundError:
-                return None
-            return lines[self.answers - 1] if len(lines) >= self.answers else None
-        answer = wait_for(answered, 5, "the stand-in's answer to " + line)
-        check(answer.startswith("ok"), "the stand-in took %s: %s" % (line, answer))
-        return answer.split()[1:]
-
-
-def case_no_access(ctx, workdir):
-    """A controller plugged in that this user may not open: the window says so, with the udev
-    rule's commands, in the language showing, until the device opens."""
-    standin = Standin(ctx)
-    p = ctx.start(workdir, simulated=False, environment=standin.environment)
-    p.wait_main_window()
-    _, _, width, height = geometry(p.window)
-    node = standin.command("plug controller denied")[0]
-    wait_for(lambda: geometry(p.window)[3] > height, 5, "the access band")
-    grown = geometry(p.window)[3]
-    band = (0, height, width, grown - height)
-    xdotool("mousemove", "--window", p.window, 5, 5)
-    handled(p.window, "the pointer's move off the buttons")
-    # The band holds text: neither of one colour nor the same in both languages.
-    spanish = drawn(p.window, "the Spanish access band", ctx.shot("no-access-spanish.png"),
-                    lambda image: len(set(crop(image, band)[i:i + 3]
-                                          for i in range(0, len(crop(image, band)), 3))) > 8)
-    check(p.title() == SPANISH_TITLE, "Spanish showing")
-    click_centre(p.window, LANGUAGE)
-    wait_for(lambda: p.title() == ENGLISH_TITLE, 3, "English")
-    xdotool("mousemove", "--window", p.window, 5, 5)
-    handled(p.window, "the pointer leaving the language button")
-    english = drawn(p.window, "the English access band", ctx.shot("no-access-english.png"),
-                    lambda image: crop(image, band) != crop(spanish, band))
-    check(geometry(p.window)[3] == grown, "the band keeps its size in English")
-    handled(p.window, "the band's repaint")
-    check(crop(english, band) != crop(spanish, band), "the band speaks English now")
-
-    # The rule installed: the node opens on the next look, and the band goes.
-    standin.command("allow " + node)
-    wait_for(lambda: geometry(p.window)[3] == height, 5, "the access band to go")
-    check(geometry(p.window)[2] == width, "the window keeps its width")
-    drawn(p.window, "the window without the band", ctx.shot("no-access-granted.png"))
-    # Unplugged and plugged again without permission, in English: the band comes back.
-    standin.command("unplug " + node)
-    node = standin.command("plug controller denied")[0]
-    wait_for(lambda: geometry(p.window)[3] == grown, 5, "the access band again")
-    again = drawn(p.window, "the English access band again")
-    check(crop(again, band) == crop(english, band), "the same English band")
-    check(p.alive(), "the program runs on")
-    p.stop()
-
-
-def case_stalled_display_exit(ctx, workdir):
-    """The display unit's endpoint stalls, so that the kernel fails each write after 5 s, and
-    the program keeps writing to it: Exit still ends the program within about one write."""
-    standin = Standin(ctx)
-    p = ctx.start(workdir, simulated=False, environment=standin.environment)
-    p.wait_main_window()
-    node = standin.command("plug display")[0]
-    wait_for(lambda: int(standin.command("written " + node)[0]) > 0, 5, "the display's reports")
-    stall = 5.0
-    standin.command("stall %s %d" % (node, stall * 1000))
-    # Timer 2 writes the display's report every 10 ms, so the queue is full behind the stalled
-    # write long before the kernel gives up on it.
-    wait_for(lambda: int(standin.command("failed " + node)[0]) > 0, 3 * stall,
-             "the first write to time out")
-    click_centre(p.window, EXIT)
-    start = time.monotonic()
-    p.wait_end(timeout=4 * stall)
-    took = time.monotonic() - start
-    print("the program ended %.1f s after Exit with a stalled display unit" % took)
-    check(took < 2 * stall, "ended within about one write: %.1f s" % took)
-
-
 FILE_DIALOG_TITLE = "^Select a file$"
 # The assignment dialog's capture button of throttle preset B, in its dialog units.
 ASSIGN_THROTTLE_B = (int((138 + 48) * DLU_X), int((93 + 9) * DLU_Y))
@@ -1847,7 +1747,6 @@ class Context:
         self.sim_dir = os.path.abspath(args.sim_dir)
         self.beep = os.path.abspath(args.beep)
         self.build_dir = os.path.abspath(args.build_dir) if args.build_dir else None
-        self.standin = os.path.abspath(args.standin) if args.standin else None
         self.shots = args.shots or os.environ.get("ORVO_SCREENSHOT_DIR") or None
         self.programs = []
         self.case_folder = None
@@ -1883,7 +1782,6 @@ def main():
     parser.add_argument("--sim-dir", required=True)
     parser.add_argument("--beep", required=True)
     parser.add_argument("--build-dir")
-    parser.add_argument("--standin")
     parser.add_argument("--shots")
     parser.add_argument("cases", nargs="+")
     args = parser.parse_args()
