@@ -384,8 +384,11 @@ void Vezazivedov_sys_testDlg::UpdateAccessNotice() {
   const bool wasShown = controllerRefused_ || displayUnitRefused_;
   controllerRefused_ = refused.controller;
   displayUnitRefused_ = refused.displayUnit;
-  if (refused.Any()) SetAccessNoticeText(ShownLanguage());
-  if (refused.Any() == wasShown) return;
+  if (refused.Any() && wasShown) {
+    // Another device, or one more: the band stays and names them.
+    SetAccessNoticeText(ShownLanguage());
+    return;
+  }
 
   // The band goes below the window's controls, which keep their places; the window grows by
   // it while it shows.

@@ -1,12 +1,12 @@
 // The link thread, its hidden window and the mirror of the controller's last input report.
 #include "devlink/process.h"
 
-#include "devlink/segment_display.h"
-
 #include <chrono>
 #include <cstdio>
 #include <map>
 #include <system_error>
+
+#include "devlink/segment_display.h"
 
 namespace devlink {
 namespace {
