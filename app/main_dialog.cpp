@@ -9,6 +9,8 @@
 #include <wx/panel.h>
 #include <wx/statbmp.h>
 #include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 #include <gtk/gtk.h>
 
@@ -42,6 +44,19 @@ constexpr const char* kTrayTip = "Orvo Zantor Pedals";
 // The status label: white, bold and italic.
 constexpr std::uint8_t kStatusLabelFlags = pages::kFontBold | pages::kFontItalic;
 constexpr int kStatusLabelHeight = 20;
+// The access band: light text on dark grey, its first line in the pages' orange.
+const wxColour kNoticeBackground(0x30, 0x30, 0x30);
+const wxColour kNoticeHeading(0xEC, 0x6E, 0x19);
+const wxColour kNoticeCommandsBackground(0x18, 0x18, 0x18);
+// Places in the band, in dialog units: the heading, the remedy (up to three lines) and the
+// commands (three lines).
+constexpr int kNoticeInsetDlu = 6;
+constexpr int kNoticeHeadingY = 4;
+constexpr int kNoticeHeadingHeight = 10;
+constexpr int kNoticeRemedyY = 16;
+constexpr int kNoticeRemedyHeight = 26;
+constexpr int kNoticeCommandsY = 44;
+constexpr int kNoticeCommandsHeight = 28;
 
 }  // namespace
 
@@ -222,6 +237,26 @@ void Vezazivedov_sys_testDlg::CreateControls() {
 
   logo_ =
       new wxStaticBitmap(client_, kLogoId, wxNullBitmap, units.Point(0, 0), units.Size(363, 46));
+
+  accessNotice_ = new wxPanel(client_, kAccessNoticeId);
+  accessNotice_->SetBackgroundColour(kNoticeBackground);
+  accessNotice_->Hide();
+  const auto noticeText = [&](int y, int height) {
+    return new wxStaticText(accessNotice_, wxID_ANY, "", units.Point(kNoticeInsetDlu, y),
+                            units.Size(10, height), wxST_NO_AUTORESIZE);
+  };
+  accessHeading_ = noticeText(kNoticeHeadingY, kNoticeHeadingHeight);
+  accessHeading_->SetForegroundColour(kNoticeHeading);
+  accessHeading_->SetFont(accessHeading_->GetFont().Bold());
+  accessRemedy_ = noticeText(kNoticeRemedyY, kNoticeRemedyHeight);
+  accessRemedy_->SetForegroundColour(*wxWHITE);
+  accessCommands_ = new wxTextCtrl(accessNotice_, wxID_ANY, kUdevRuleCommands,
+                                   units.Point(kNoticeInsetDlu, kNoticeCommandsY),
+                                   units.Size(10, kNoticeCommandsHeight),
+                                   wxTE_MULTILINE | wxTE_READONLY | wxTE_DONTWRAP | wxBORDER_NONE);
+  accessCommands_->SetBackgroundColour(kNoticeCommandsBackground);
+  accessCommands_->SetForegroundColour(*wxWHITE);
+  accessCommands_->SetFont(wxFontInfo(pages::kDialogFontPoints).Family(wxFONTFAMILY_TELETYPE));
 }
 
 void Vezazivedov_sys_testDlg::Start() {
@@ -329,7 +364,10 @@ void Vezazivedov_sys_testDlg::HideToTray() {
 void Vezazivedov_sys_testDlg::OnTimer(wxTimerEvent& event) {
   if (shutDown_ || !model_) return;
   switch (event.GetId()) {
-    case kPollTimer: model_->OnPollTimer(); break;
+    case kPollTimer:
+      model_->OnPollTimer();
+      UpdateAccessNotice();
+      break;
     case kHotKeyTimer:
       PollHotKeys();
       UpdateSegmentDisplay();
@@ -337,6 +375,55 @@ void Vezazivedov_sys_testDlg::OnTimer(wxTimerEvent& event) {
     case kDisplayTimer: UpdateSegmentDisplay(); break;
     default: event.Skip();
   }
+}
+
+void Vezazivedov_sys_testDlg::UpdateAccessNotice() {
+  const devlink::DevicesWithoutAccess refused = link_->DevicesRefused();
+  if (refused.controller == controllerRefused_ && refused.displayUnit == displayUnitRefused_)
+    return;
+  const bool wasShown = controllerRefused_ || displayUnitRefused_;
+  controllerRefused_ = refused.controller;
+  displayUnitRefused_ = refused.displayUnit;
+  if (refused.Any() && wasShown) {
+    // Another device, or one more: the band stays and names them.
+    SetAccessNoticeText(ShownLanguage());
+    return;
+  }
+
+  // The band goes below the window's controls, which keep their places; the window grows by
+  // it while it shows.
+  const pages::DialogUnits units = pages::DialogUnits::For(this);
+  const int grow = units.Y(kAccessNoticeHeightDlu + kAccessNoticeMarginDlu);
+  wxSize client = client_->GetSize();
+  if (refused.Any()) {
+    const int margin = units.X(9);
+    accessNotice_->SetSize(margin, client.GetHeight(), client.GetWidth() - 2 * margin,
+                           units.Y(kAccessNoticeHeightDlu));
+    const int inner = accessNotice_->GetClientSize().GetWidth() - 2 * units.X(kNoticeInsetDlu);
+    for (wxWindow* part :
+         {static_cast<wxWindow*>(accessHeading_), static_cast<wxWindow*>(accessRemedy_),
+          static_cast<wxWindow*>(accessCommands_)}) {
+      part->SetSize(inner, part->GetSize().GetHeight());
+    }
+    SetAccessNoticeText(ShownLanguage());
+    client.SetHeight(client.GetHeight() + grow);
+  } else {
+    client.SetHeight(client.GetHeight() - grow);
+  }
+  SetClientSize(client);
+  client_->SetSize(client);
+  accessNotice_->Show(refused.Any());
+}
+
+void Vezazivedov_sys_testDlg::SetAccessNoticeText(pages::PageLanguage language) {
+  if (!controllerRefused_ && !displayUnitRefused_) return;
+  const NoAccessMessage message =
+      NoAccessMessageFor(language, controllerRefused_, displayUnitRefused_);
+  const int width = accessRemedy_->GetSize().GetWidth();
+  accessHeading_->SetLabel(wxString::FromUTF8(message.heading));
+  accessHeading_->Wrap(width);
+  accessRemedy_->SetLabel(wxString::FromUTF8(message.remedy));
+  accessRemedy_->Wrap(width);
 }
 
 void Vezazivedov_sys_testDlg::PollHotKeys() {
@@ -473,6 +560,7 @@ void Vezazivedov_sys_testDlg::ApplyTexts(pages::PageLanguage language) {
   assignButtons_->SetLabel(utf8(t.assignButtons));
   trayIcon_->SetItemTexts(utf8(t.trayOpen), utf8(t.trayExit));
   exit_->SetLabel(utf8(t.exit));
+  SetAccessNoticeText(language);
 }
 
 void Vezazivedov_sys_testDlg::ShowConnected(bool connected) {

@@ -23,6 +23,8 @@ class wxButton;
 class wxPanel;
 class wxStaticBitmap;
 class wxStaticBox;
+class wxStaticText;
+class wxTextCtrl;
 
 namespace devlink {
 class Process;
@@ -62,6 +64,8 @@ class Vezazivedov_sys_testDlg : public wxFrame,
     kClutchPlaceholderId = 1102,
     kBrakePlaceholderId = 1103,
     kThrottlePlaceholderId = 1104,
+    // The band that says how to give this user access to a device plugged in but refused.
+    kAccessNoticeId = 1120,
   };
   enum TimerId { kPollTimer = 1, kHotKeyTimer = 2, kDisplayTimer = 3 };
   static constexpr int kPollPeriodMs = 23;
@@ -70,6 +74,9 @@ class Vezazivedov_sys_testDlg : public wxFrame,
   // Size of the window in dialog units before the layout narrows it.
   static constexpr int kWidthDlu = 763;
   static constexpr int kHeightDlu = 383;
+  // The access band: added below everything else while it shows, so that nothing moves.
+  static constexpr int kAccessNoticeHeightDlu = 76;
+  static constexpr int kAccessNoticeMarginDlu = 6;
 
   // Starts the device link. monitor (may be null) and the application's options must outlive
   // the window; [START] minimized is read when the window has been shown, and the button
@@ -117,6 +124,10 @@ class Vezazivedov_sys_testDlg : public wxFrame,
   void Shutdown();
   // The close box and [START] minimized: into the tray, or minimised when there is no tray.
   void HideToTray();
+  // Shows the access band while the library refuses our devices for lack of permission, and
+  // takes it away once they open or go.
+  void UpdateAccessNotice();
+  void SetAccessNoticeText(pages::PageLanguage language);
 
   void OnTimer(wxTimerEvent& event);
   void OnClose(wxCloseEvent& event);
@@ -207,6 +218,13 @@ class Vezazivedov_sys_testDlg : public wxFrame,
   wxWindow* clutchPlaceholder_ = nullptr;
   wxWindow* brakePlaceholder_ = nullptr;
   wxWindow* throttlePlaceholder_ = nullptr;
+  wxPanel* accessNotice_ = nullptr;
+  wxStaticText* accessHeading_ = nullptr;
+  wxStaticText* accessRemedy_ = nullptr;
+  wxTextCtrl* accessCommands_ = nullptr;  // read-only, so that the commands can be copied
+  // The devices the band speaks of; both false while it is hidden.
+  bool controllerRefused_ = false;
+  bool displayUnitRefused_ = false;
 };
 
 }  // namespace app

@@ -115,7 +115,44 @@ std::string WriteFailureReason(const SettingsNotSavedTexts& texts,
   return platform::SystemErrorText(error.error != 0 ? error.error : EIO);
 }
 
+struct NoAccessTexts {
+  const char* controller;
+  const char* displayUnit;
+  const char* both;
+  const char* remedy;  // the commands follow
+};
+
+constexpr NoAccessTexts kSpanishNoAccess{
+    "Los pedales están conectados, pero este usuario no tiene permiso para usarlos.",
+    "La unidad de display está conectada, pero este usuario no tiene permiso para usarla.",
+    "Los pedales y la unidad de display están conectados, pero este usuario no tiene permiso "
+    "para usarlos.",
+    "Falta la regla de udev que da acceso a ellos. Instálela una vez con estas órdenes, desde la "
+    "carpeta del código del programa (o desenchufe y vuelva a enchufar los pedales después de "
+    "las dos primeras):",
+};
+
+constexpr NoAccessTexts kEnglishNoAccess{
+    "The pedals are plugged in, but this user has no permission to use them.",
+    "The display unit is plugged in, but this user has no permission to use it.",
+    "The pedals and the display unit are plugged in, but this user has no permission to use "
+    "them.",
+    "The udev rule that gives access to them is missing. Install it once with these commands, "
+    "from the program's source folder (or unplug and plug the pedals again after the first "
+    "two):",
+};
+
 }  // namespace
+
+NoAccessMessage NoAccessMessageFor(pages::PageLanguage language, bool controller,
+                                   bool displayUnit) {
+  const NoAccessTexts& texts =
+      language == pages::PageLanguage::kSpanish ? kSpanishNoAccess : kEnglishNoAccess;
+  const char* which = controller && displayUnit ? texts.both
+                      : controller              ? texts.controller
+                                                : texts.displayUnit;
+  return {which, texts.remedy};
+}
 
 const MainDialogTexts& MainDialogTextsFor(pages::PageLanguage language) {
   return language == pages::PageLanguage::kSpanish ? kSpanish : kEnglish;

@@ -43,6 +43,20 @@ pages::PageLanguage LanguageShowing(const std::string& languageButtonCaption);
 // The language a click on the language button switches to.
 pages::PageLanguage ToggledLanguage(const std::string& languageButtonCaption);
 
+// What the window says while the pedal controller or the display unit is plugged in but this
+// user may not open it: which device, that the udev rule is missing, and that the commands
+// (kUdevRuleCommands, the same in both languages) mend it.
+struct NoAccessMessage {
+  std::string heading;  // which device
+  std::string remedy;   // the commands follow it
+};
+NoAccessMessage NoAccessMessageFor(pages::PageLanguage language, bool controller, bool displayUnit);
+// The commands that install the udev rule, as README gives them, one a line.
+inline constexpr const char* kUdevRuleCommands =
+    "sudo install -m 0644 res/udev/70-orvo-pedals.rules /etc/udev/rules.d/\n"
+    "sudo udevadm control --reload-rules\n"
+    "sudo udevadm trigger --subsystem-match=hidraw";
+
 // The message that the settings cannot be saved: the file at path, why not, and that changes
 // are lost until that is put right. The path may hold any bytes.
 std::string SettingsNotSavedMessage(pages::PageLanguage language, const std::string& path,

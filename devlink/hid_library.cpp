@@ -36,6 +36,8 @@ int LoadHidLibraryTable(const std::string& name, HidLibraryTable& table) {
     platform::FreeLibrary(t.module);
     return 1;
   }
+  t.IsAccessDenied = reinterpret_cast<decltype(t.IsAccessDenied)>(
+      platform::GetProcAddress(t.module, "IsAccessDenied"));
   table = t;
   return 0;
 }

@@ -15,6 +15,9 @@ inline constexpr const char* kHidLibraryName = "libmcHID.so";
 // lacks any of those is not used. The other twelve may be null.
 struct HidLibraryTable : orvo::hid::McHidEntryPoints {
   platform::ModuleHandle module = nullptr;
+  // Optional (mchid.h): null for a library without it; the program then cannot tell a device
+  // it may not open from one not plugged in.
+  decltype(&::IsAccessDenied) IsAccessDenied = nullptr;
 
   bool operator==(const HidLibraryTable&) const = default;
 };

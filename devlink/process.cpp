@@ -6,6 +6,8 @@
 #include <map>
 #include <system_error>
 
+#include "devlink/segment_display.h"
+
 namespace devlink {
 namespace {
 
@@ -202,6 +204,14 @@ bool Process::CopyDeviceConfig(PedalConfigRecord* out) const {
   if (!valid_) return false;
   *out = mirror_;
   return true;
+}
+
+DevicesWithoutAccess Process::DevicesRefused() const {
+  DevicesWithoutAccess refused;
+  if (connectedTo_ == nullptr || connectedTo_->IsAccessDenied == nullptr) return refused;
+  refused.controller = connectedTo_->IsAccessDenied(kVendorId, kControllerProductId) != 0;
+  refused.displayUnit = connectedTo_->IsAccessDenied(kVendorId, kDisplayProductId) != 0;
+  return refused;
 }
 
 bool Process::HasValidReport() const {

@@ -51,6 +51,15 @@ class CTLCriticalSection {
   std::mutex mutex_;
 };
 
+// Our devices that are plugged in but that this user may not open (no udev rule).
+struct DevicesWithoutAccess {
+  bool controller = false;
+  bool displayUnit = false;
+
+  bool Any() const { return controller || displayUnit; }
+  bool operator==(const DevicesWithoutAccess&) const = default;
+};
+
 class Process : public CMyWnd {
  public:
   // Starts the link thread and returns once its window exists (state 2) or could not be made
@@ -78,6 +87,10 @@ class Process : public CMyWnd {
 
   // True once an input report has been parsed since the start or the controller's last unplug.
   bool HasValidReport() const;
+
+  // Asks the HID library which of our devices it may not open; none when it cannot tell
+  // (a library without the query, or not connected). UI thread.
+  DevicesWithoutAccess DevicesRefused() const;
 
   int State() const { return state_.load(); }
   // The hidden window, 0 while there is none.

@@ -50,6 +50,16 @@ class DeviceConnection {
   virtual int Write(const std::uint8_t* report, std::size_t length) = 0;
 };
 
+// Why Open gave no connection.
+struct OpenError {
+  // For the log. Empty when there is nothing to report: the device has just gone, or the
+  // system is still setting its node up; the next poll looks at it again.
+  std::string reason;
+  // The device is there but this user may not open its node (no udev rule); the user can
+  // mend that, so the library tells the program (IsAccessDenied in mchid.h).
+  bool accessDenied = false;
+};
+
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -57,9 +67,8 @@ class Backend {
   // The devices attached now, each path once.
   virtual std::vector<DeviceInfo> Enumerate() = 0;
 
-  // Opens a device that Enumerate listed. @returns nullptr on failure, with the reason in error;
-  // an empty reason means the device has just gone, which is nothing to report.
-  virtual std::unique_ptr<DeviceConnection> Open(const DeviceInfo& device, std::string& error) = 0;
+  // Opens a device that Enumerate listed. @returns nullptr on failure, with the reason in error.
+  virtual std::unique_ptr<DeviceConnection> Open(const DeviceInfo& device, OpenError& error) = 0;
 
   // How often the library looks for plugged and unplugged devices when the backend cannot tell
   // it of them (ChangeDescriptor is -1).

@@ -8,6 +8,8 @@
 namespace orvo::hid {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // How long the reader waits for a report before it looks at its stop flag again; this bounds
 // how long Disconnect and an unplug wait for it.
 constexpr std::chrono::milliseconds kReadTimeout{50};
@@ -19,6 +21,13 @@ constexpr std::chrono::milliseconds kReadTimeout{50};
 // is twenty per wake-up, well within the 64 either side keeps, and no more than the 23 ms at
 // which the window shows the values.
 constexpr std::chrono::milliseconds kGatherTime{20};
+
+// Reports still queued when the device is told to stop go only while they start within this
+// time of the stop: a healthy device takes them in a few milliseconds each, and a slow one
+// must not hold Disconnect (and so the program's end) for a kernel timeout per report. The
+// write already under way when the time runs out is still waited for; the kernel bounds it
+// (usbhid gives up on an output report after 5 s).
+constexpr std::chrono::milliseconds kStopFlushTime{500};
 
 }  // namespace
 
@@ -57,7 +66,7 @@ bool Device::QueueOutput(const std::uint8_t* report) {
       static_cast<std::size_t>(std::clamp(info_.outputReportLength, 0, MCHID_BUFFER_SIZE));
   if (length == 0 || listedOnly_) return false;
   std::lock_guard state(stateMutex_);
-  if (stopping_) return false;
+  if (stopping_ || failed_.load()) return false;
   if (!writer_.joinable()) {
     try {
       writer_ = std::thread(&Device::WriterLoop, this);
@@ -119,8 +128,7 @@ void Device::ReaderLoop() {
       const int length = connection_->Read(report.bytes.data(), report.bytes.size(), wait);
       if (length < 0) {
         Announce(announce);
-        failed_ = true;
-        events_->DeviceFailed();
+        Fail();
         return;
       }
       if (length == 0) break;
@@ -146,15 +154,32 @@ void Device::WriterLoop() {
   std::unique_lock lock(outputMutex_);
   for (;;) {
     outputWake_.wait(lock, [this] { return writerStop_ || !output_.empty(); });
-    // A failed device takes nothing more; otherwise what was queued before the stop still goes,
-    // so a last report written just before Disconnect reaches the device.
+    // A failed device takes nothing more; otherwise what was queued before the stop still goes
+    // while the stop is recent, so a last report written just before Disconnect reaches the
+    // device.
     if (output_.empty() || failed_.load()) return;
+    if (writerStop_ && Clock::now() >= flushDeadline_) {
+      output_.clear();
+      return;
+    }
     Report report = output_.front();
     output_.pop_front();
     lock.unlock();
-    connection_->Write(report.bytes.data(), report.length);
+    const int written = connection_->Write(report.bytes.data(), report.length);
     lock.lock();
+    if (written < 0) {
+      // A device that refuses a report (gone, or its endpoint stalled until the kernel gave up)
+      // would refuse those behind it too, each after the same wait.
+      output_.clear();
+      lock.unlock();
+      Fail();
+      return;
+    }
   }
+}
+
+void Device::Fail() {
+  if (!failed_.exchange(true)) events_->DeviceFailed();
 }
 
 void Device::RequestStop() {
@@ -165,6 +190,7 @@ void Device::RequestStop() {
   readerStop_ = true;
   {
     std::lock_guard lock(outputMutex_);
+    if (!writerStop_) flushDeadline_ = Clock::now() + kStopFlushTime;
     writerStop_ = true;
   }
   outputWake_.notify_all();

@@ -53,7 +53,8 @@ class Device {
   // Stays valid after the device went, so its ids still answer.
   const DeviceInfo& Info() const { return info_; }
   bool Attached() const;
-  // True once the reader saw the device fail; the library then drops it.
+  // True once a read or a write failed; the library then drops the device, and what waits to
+  // be written is dropped with it.
   bool Failed() const { return failed_.load(); }
 
   // Copies the oldest unread report (its own length, at most MCHID_BUFFER_SIZE bytes) into
@@ -61,8 +62,8 @@ class Device {
   bool TakeReport(std::uint8_t* buffer);
 
   // Queues one output report of the device's output report length for the writer.
-  // @returns false when the device went, is listed only, has no output report or the queue is
-  // full.
+  // @returns false when the device went or failed, is listed only, has no output report or the
+  // queue is full.
   bool QueueOutput(const std::uint8_t* report);
 
   // Starts the reader unless it runs; it keeps running until the device goes.
@@ -78,7 +79,9 @@ class Device {
   // Stops both threads without waiting; Shutdown waits.
   void RequestStop();
   // Stops and joins both threads, then closes the device. Output reports already queued are
-  // sent first unless the device failed. Safe to call more than once.
+  // sent first unless the device failed, as long as each starts within a short time of the
+  // stop (so a slow device holds this for about one write at most). Safe to call more than
+  // once.
   void Shutdown();
 
  private:
@@ -86,6 +89,8 @@ class Device {
   void WriterLoop();
   // Announces count reports; called without locks.
   void Announce(std::size_t count);
+  // Marks the device failed and tells the library once; called without locks.
+  void Fail();
 
   const McHidHandle handle_;
   const DeviceInfo info_;
@@ -113,6 +118,7 @@ class Device {
   std::condition_variable outputWake_;
   std::deque<Report> output_;
   bool writerStop_ = false;
+  std::chrono::steady_clock::time_point flushDeadline_;  // set with writerStop_
 };
 
 }  // namespace orvo::hid

@@ -174,4 +174,8 @@ int IsAvailable(int vendorId, int productId) {
   return Guarded(0, [&] { return TheLibrary().GetHandle(vendorId, productId) != 0 ? 1 : 0; });
 }
 
+int IsAccessDenied(int vendorId, int productId) {
+  return Guarded(0, [&] { return TheLibrary().AccessDenied(vendorId, productId) ? 1 : 0; });
+}
+
 }  // extern "C"

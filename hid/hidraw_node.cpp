@@ -2,6 +2,8 @@
 #include "hid/hidraw_node.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,6 +53,15 @@ std::string WideToUtf8(const wchar_t* text) {
     }
   }
   return utf8;
+}
+
+bool UdevDoneWithNode(const std::string& devicePath, const std::string& udevRoot) {
+  if (access((udevRoot + "/control").c_str(), F_OK) != 0) return true;
+  struct stat node {};
+  if (stat(devicePath.c_str(), &node) != 0 || !S_ISCHR(node.st_mode)) return true;
+  const std::string entry = udevRoot + "/data/c" + std::to_string(major(node.st_rdev)) + ":" +
+                            std::to_string(minor(node.st_rdev));
+  return access(entry.c_str(), F_OK) == 0;
 }
 
 std::string ReadNodeAttachment(const std::string& devicePath, const std::string& sysfsRoot) {

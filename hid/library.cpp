@@ -89,6 +89,10 @@ void Library::CloseAll() {
   if (wakeFd_ >= 0) close(wakeFd_);
   wakeFd_ = -1;
   refused_.clear();
+  {
+    std::lock_guard lock(registryMutex_);
+    accessDenied_.clear();
+  }
   window_ = 0;
 }
 
@@ -110,6 +114,22 @@ McHidHandle Library::GetHandle(int vendorId, int productId) const {
       return device->Handle();
   }
   return 0;
+}
+
+bool Library::AccessDenied(int vendorId, int productId) const {
+  std::lock_guard lock(registryMutex_);
+  return std::any_of(accessDenied_.begin(), accessDenied_.end(), [&](const auto& denied) {
+    return denied.second.vendorId == vendorId && denied.second.productId == productId;
+  });
+}
+
+void Library::SetAccessDenied(const DeviceInfo& device, bool denied) {
+  std::lock_guard lock(registryMutex_);
+  if (denied) {
+    accessDenied_.insert_or_assign(device.path, device);
+  } else {
+    accessDenied_.erase(device.path);
+  }
 }
 
 std::shared_ptr<Device> Library::Find(McHidHandle handle) const {
@@ -211,6 +231,10 @@ void Library::Poll() {
   Retire(gone);
 
   std::erase_if(refused_, [&](const DeviceInfo& refused) { return !isFound(refused); });
+  {
+    std::lock_guard lock(registryMutex_);
+    std::erase_if(accessDenied_, [&](const auto& denied) { return !isFound(denied.second); });
+  }
   const auto isKept = [&kept](const DeviceInfo& info) {
     return std::any_of(kept.begin(), kept.end(),
                        [&](const DeviceInfo& d) { return d.SameAttachment(info); });
@@ -224,14 +248,17 @@ void Library::Poll() {
     if (isKept(info)) continue;
     std::unique_ptr<DeviceConnection> connection;
     if (IsOurDevice(info.vendorId, info.productId)) {
-      std::string error;
+      OpenError error;
       connection = backend_->Open(info, error);
+      // A device we may not open counts as absent; the program asks whether that is for lack
+      // of access, which the user can mend.
+      SetAccessDenied(info, !connection && error.accessDenied);
       if (!connection) {
-        // A device we may not open counts as absent; say so once, not on every poll.
-        if (!error.empty() && !isRefused(info)) {
+        // Said once, not on every poll.
+        if (!error.reason.empty() && !isRefused(info)) {
           refused_.push_back(info);
           std::fprintf(stderr, "libmcHID: %04x:%04x at %s ignored: %s\n", info.vendorId,
-                       info.productId, info.path.c_str(), error.c_str());
+                       info.productId, info.path.c_str(), error.reason.c_str());
         }
         continue;
       }

@@ -40,6 +40,7 @@ class Library final : private DeviceEvents {
   McHidHandle GetItem(int index) const;
   int GetItemCount() const;
   McHidHandle GetHandle(int vendorId, int productId) const;
+  bool AccessDenied(int vendorId, int productId) const;
 
   // The device of a handle, attached or recently gone; nullptr when unknown.
   std::shared_ptr<Device> Find(McHidHandle handle) const;
@@ -85,6 +86,8 @@ class Library final : private DeviceEvents {
 
   // Attachments that could not be opened, so each is reported once until it goes (watcher only).
   std::vector<DeviceInfo> refused_;
+  // Records access refusals (and their end) for AccessDenied; watcher only.
+  void SetAccessDenied(const DeviceInfo& device, bool denied);
 
   // Guards the registry below.
   mutable std::mutex registryMutex_;
@@ -92,6 +95,8 @@ class Library final : private DeviceEvents {
   std::vector<std::shared_ptr<Device>> attached_;                   // in the order they appeared
   std::deque<McHidHandle> detached_;                                // oldest first
   std::unordered_map<McHidHandle, std::shared_ptr<Device>> known_;  // attached and kept
+  // Our devices that are plugged in but that this user may not open, by path.
+  std::unordered_map<std::string, DeviceInfo> accessDenied_;
 };
 
 }  // namespace orvo::hid

@@ -42,8 +42,10 @@ typedef uintptr_t McHidWindow;
 int Connect(McHidWindow window);
 
 /* Stops and joins every thread the library started and closes every device; output reports
- * queued before the call are sent first. No event is posted after it returns (events posted
- * before may still wait in the window's queue). Connect works again afterwards.
+ * queued before the call are sent first, each one that starts within 0.5 s of the call, so a
+ * slow or stalled device holds the call for about one write (the kernel gives up on a write
+ * after 5 s). No event is posted after it returns (events posted before may still wait in the
+ * window's queue). Connect works again afterwards.
  * @returns 1, also when not connected. */
 int Disconnect(void);
 
@@ -66,8 +68,11 @@ int Read(McHidHandle handle, uint8_t* buffer);
 
 /* Queues one output report (byte 0 report id, then the rest; the device's output report length
  * is taken from buffer) for the device's writer; never blocks. Up to 16 reports wait; the writer
- * sends them in order. @returns 1 when queued, 0 for an unknown or detached handle, a device
- * without output reports, a null buffer, or a full queue. */
+ * sends them in order. A report the device refuses (it went, or its endpoint stalled until the
+ * kernel gave up) fails the device as a failed read does: the reports behind it are dropped and
+ * the device goes (MCHID_UNPLUGGED); still listed, it comes back as a new attachment.
+ * @returns 1 when queued, 0 for an unknown, detached or failed handle, a device without output
+ * reports, a null buffer, or a full queue. */
 int Write(McHidHandle handle, const uint8_t* buffer);
 
 /* Read and Write for the first attached device with these ids. */
@@ -107,6 +112,20 @@ int IsReadNotifyEnabled(McHidHandle handle);
 
 /* @returns 1 when a device with these ids is attached, 0 otherwise. */
 int IsAvailable(int vendorId, int productId);
+
+/* Beyond the twenty: an optional query. A caller looks it up by name (dlsym) and does without
+ * it when a library lacks it, so a library without it (an older build) still loads as before,
+ * and the twenty and their contracts stay as they are.
+ *
+ * Our devices that are plugged in but that this user may not open (their hidraw node is
+ * root's: no udev rule gives access) count as absent everywhere above; this tells them apart
+ * from devices that are not plugged in, so that the program can tell the user how to mend it.
+ * A node that udev has not finished setting up (its rule may be about to give access) counts
+ * as not yet there, not as refused. It changes when the library looks at the device list
+ * (see Connect), and ends when the device opens or goes.
+ * @returns 1 while a device with these ids is plugged in and refused for lack of permission,
+ * 0 otherwise (also when not connected). */
+int IsAccessDenied(int vendorId, int productId);
 
 #ifdef __cplusplus
 }

@@ -159,21 +159,27 @@ class HidapiBackend final : public Backend {
     return devices;
   }
 
-  std::unique_ptr<DeviceConnection> Open(const DeviceInfo& device, std::string& error) override {
+  std::unique_ptr<DeviceConnection> Open(const DeviceInfo& device, OpenError& error) override {
     if (!IsHidrawPath(device.path.c_str())) {
-      error = "not a hidraw node";
+      error.reason = "not a hidraw node";
       return nullptr;
     }
+    // A node udev has not finished with is not there yet: its permissions may be about to
+    // change. The next poll looks again.
+    if (!UdevDoneWithNode(device.path)) return nullptr;
     // Without the udev rule the node is root's; the device then counts as absent.
     if (access(device.path.c_str(), R_OK | W_OK) != 0) {
+      const int code = errno;
       // A node that is gone was unplugged between the listing and now.
-      error = errno == ENOENT ? "" : std::strerror(errno);
+      if (code == ENOENT) return nullptr;
+      error.reason = std::strerror(code);
+      error.accessDenied = code == EACCES || code == EPERM;
       return nullptr;
     }
     hid_device* reader = hid_open_path(device.path.c_str());
     hid_device* writer = reader != nullptr ? hid_open_path(device.path.c_str()) : nullptr;
     if (writer == nullptr) {
-      error = LastError(nullptr);
+      error.reason = LastError(nullptr);
       if (reader != nullptr) hid_close(reader);
       return nullptr;
     }

@@ -67,7 +67,7 @@ class SimBackend final : public Backend {
     return devices;
   }
 
-  std::unique_ptr<DeviceConnection> Open(const DeviceInfo& device, std::string& error) override {
+  std::unique_ptr<DeviceConnection> Open(const DeviceInfo& device, OpenError& error) override {
     for (Kind kind : {Kind::kController, Kind::kDisplay}) {
       const auto& plugs = Plugs(kind);
       for (std::size_t i = 0; i < plugs.size(); ++i) {
@@ -77,7 +77,7 @@ class SimBackend final : public Backend {
         return std::make_unique<SimConnection>(*this, kind, At(plugs[i].start), At(plugs[i].end));
       }
     }
-    error = "no such simulated device attached";
+    error.reason = "no such simulated device attached";
     return nullptr;
   }
 

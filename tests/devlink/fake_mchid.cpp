@@ -31,6 +31,7 @@ struct FakeState {
   std::uint8_t report[MCHID_BUFFER_SIZE] = {};
   bool readSucceeds = true;
   int readDelayMs = 0;
+  int refused = 0;  // kFakeRefused... bits: plugged in but refused for lack of permission
   std::map<std::string, int> calls;
   std::vector<Written> writes;
 };
@@ -139,6 +140,16 @@ FAKE_EXPORT int SetReadNotify(McHidHandle handle, int) {
 FAKE_EXPORT int IsReadNotifyEnabled(McHidHandle) { return 0; }
 FAKE_EXPORT int IsAvailable(int, int) { return 0; }
 
+// The optional query beside the twenty.
+FAKE_EXPORT int IsAccessDenied(int vendorId, int productId) {
+  std::lock_guard<std::mutex> hold(State().mutex);
+  const int bit = vendorId != 0x0444    ? 0
+                  : productId == 0x22A5 ? kFakeRefusedController
+                  : productId == 0xB1A5 ? kFakeRefusedDisplay
+                                        : 0;
+  return (State().refused & bit) != 0 ? 1 : 0;
+}
+
 // Controls.
 
 FAKE_EXPORT void FakeHidReset() {
@@ -147,6 +158,7 @@ FAKE_EXPORT void FakeHidReset() {
   std::memset(State().report, 0, sizeof State().report);
   State().readSucceeds = true;
   State().readDelayMs = 0;
+  State().refused = 0;
   State().calls.clear();
   State().writes.clear();
 }
@@ -169,6 +181,11 @@ FAKE_EXPORT void FakeHidSetReport(const std::uint8_t* report, int readSucceeds) 
   std::lock_guard<std::mutex> hold(State().mutex);
   std::memcpy(State().report, report, MCHID_BUFFER_SIZE);
   State().readSucceeds = readSucceeds != 0;
+}
+
+FAKE_EXPORT void FakeHidSetRefused(int devices) {
+  std::lock_guard<std::mutex> hold(State().mutex);
+  State().refused = devices;
 }
 
 FAKE_EXPORT void FakeHidSetReadDelay(int milliseconds) {

@@ -18,6 +18,10 @@ using FakeHidSetControllerFn = void (*)(int attached);
 // The report that Read hands out from now on (128 bytes), and whether Read succeeds.
 using FakeHidSetReportFn = void (*)(const std::uint8_t* report, int readSucceeds);
 using FakeHidSetReadDelayFn = void (*)(int milliseconds);
+// Which devices IsAccessDenied reports as plugged in but refused: kFakeRefused... bits.
+inline constexpr int kFakeRefusedController = 1;
+inline constexpr int kFakeRefusedDisplay = 2;
+using FakeHidSetRefusedFn = void (*)(int devices);
 using FakeHidReadsInProgressFn = int (*)();
 // Calls made so far to the named entry point.
 using FakeHidCallsFn = int (*)(const char* entryPoint);

@@ -34,10 +34,11 @@ struct Fake {
       LibraryExport<FakeHidReadsInProgressFn>("FakeHidReadsInProgress");
   FakeHidCallsFn calls = LibraryExport<FakeHidCallsFn>("FakeHidCalls");
   FakeHidWriteCountFn writeCount = LibraryExport<FakeHidWriteCountFn>("FakeHidWriteCount");
+  FakeHidSetRefusedFn setRefused = LibraryExport<FakeHidSetRefusedFn>("FakeHidSetRefused");
 
   bool Complete() const {
     return reset && post && setController && setReport && setReadDelay && readsInProgress &&
-           calls && writeCount;
+           calls && writeCount && setRefused;
   }
 
   // Posts an event and waits until the link has handled it and everything posted before it: a
@@ -73,6 +74,22 @@ class FakeLink : public ::testing::Test {
   }
   Fake fake;
 };
+
+// The window tells the user which device to give access to: each is asked for by its own ids.
+TEST_F(FakeLink, DevicesRefusedForLackOfPermissionAreToldApart) {
+  Process link;
+  ASSERT_EQ(link.State(), kLinkRunning);
+  const std::pair<int, DevicesWithoutAccess> cases[] = {
+      {0, {false, false}},
+      {kFakeRefusedController, {true, false}},
+      {kFakeRefusedDisplay, {false, true}},
+      {kFakeRefusedController | kFakeRefusedDisplay, {true, true}},
+  };
+  for (const auto& [refused, told] : cases) {
+    fake.setRefused(refused);
+    EXPECT_EQ(link.DevicesRefused(), told) << "refused " << refused;
+  }
+}
 
 TEST_F(FakeLink, FailedReadIsNotTakenForAReport) {
   Process link;

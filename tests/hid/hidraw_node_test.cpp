@@ -55,6 +55,29 @@ TEST(HidrawNodeTest, LayoutComesFromTheNodesDescriptor) {
   EXPECT_EQ(missing.outputLength, 0);
 }
 
+// hidapi lists a node as soon as the kernel makes it; until udev has applied its rules the node
+// may refuse a user whom the rules let in a moment later.
+TEST(HidrawNodeTest, NodeCountsAsSetUpOnceUdevHasItsDatabaseEntry) {
+  namespace fs = std::filesystem;
+  const test_support::TempFolder folder("hidraw-node-udev-test");
+  const fs::path udev = folder.Path() / "udev";
+  fs::create_directories(udev / "data");
+  // Any character device stands for the node: /dev/null is 1:3.
+  const auto done = [&](const char* node) { return UdevDoneWithNode(node, udev.string()); };
+
+  // No udev running (a container): nobody will change the node, so it is as it stays.
+  EXPECT_TRUE(done("/dev/null"));
+
+  std::ofstream(udev / "control").put('\0');
+  EXPECT_FALSE(done("/dev/null")) << "udev runs and has not finished with the node";
+  std::ofstream(udev / "data" / "c1:5") << "I:1\n";  // another device's
+  EXPECT_FALSE(done("/dev/null"));
+  std::ofstream(udev / "data" / "c1:3") << "I:1\n";
+  EXPECT_TRUE(done("/dev/null"));
+  // A node that has gone: opening it tells so.
+  EXPECT_TRUE(done("/dev/hidraw-gone"));
+}
+
 // The attachment is the hid device that sysfs links the node to, as the kernel lays it out.
 TEST(HidrawNodeTest, AttachmentIsTheHidDeviceBehindTheNode) {
   namespace fs = std::filesystem;

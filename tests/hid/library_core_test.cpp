@@ -28,9 +28,14 @@ struct World {
   std::condition_variable changed;
   std::vector<DeviceInfo> devices;
   std::set<std::string> denied;   // Open fails with "Permission denied"
+  std::set<std::string> broken;   // Open fails for another reason
   std::set<std::string> failing;  // Read fails, as when the node goes
   std::set<std::string> opened;   // every path Open was asked for
   bool writesStalled = false;
+  // Each write waits this long for the device, as a stalled endpoint makes the kernel wait,
+  // and then fails (writeStallFails) or goes through late.
+  milliseconds writeStall{0};
+  bool writeStallFails = true;
   int writesBegun = 0;  // Write calls entered, stalled or not
   int written = 0;
   int listings = 0;  // Enumerate calls: one at the start of each poll
@@ -55,6 +60,11 @@ class ScriptedConnection final : public DeviceConnection {
     std::unique_lock lock(world->mutex);
     ++world->writesBegun;
     world->changed.notify_all();
+    if (world->writeStall.count() > 0) {
+      // The device's own timeout, not a wait of the test's.
+      world->changed.wait_for(lock, world->writeStall, [] { return false; });
+      if (world->writeStallFails) return -1;
+    }
     world->changed.wait(lock, [] { return !world->writesStalled; });
     ++world->written;
     world->changed.notify_all();
@@ -73,11 +83,16 @@ class ScriptedBackend final : public Backend {
     world->changed.notify_all();
     return world->devices;
   }
-  std::unique_ptr<DeviceConnection> Open(const DeviceInfo& device, std::string& error) override {
+  std::unique_ptr<DeviceConnection> Open(const DeviceInfo& device, OpenError& error) override {
     std::lock_guard lock(world->mutex);
     world->opened.insert(device.path);
     if (world->denied.count(device.path) != 0) {
-      error = "Permission denied";
+      error.reason = "Permission denied";
+      error.accessDenied = true;
+      return nullptr;
+    }
+    if (world->broken.count(device.path) != 0) {
+      error.reason = "Input/output error";
       return nullptr;
     }
     return std::make_unique<ScriptedConnection>(device.path);
@@ -117,6 +132,13 @@ class LibraryCoreTest : public ::testing::Test {
     return state.changed.wait_for(lock, kPollsPatience, [&] { return state.listings > count; });
   }
 
+  // Waits until a poll that started after this call has run to its end.
+  bool PolledAgain() {
+    std::unique_lock lock(state.mutex);
+    const int now = state.listings;
+    return state.changed.wait_for(lock, kPollsPatience, [&] { return state.listings > now + 1; });
+  }
+
   std::vector<std::uintptr_t> DeviceEvents() {
     std::vector<std::uintptr_t> codes;
     for (const HidEvent& e : window.Events()) {
@@ -144,6 +166,9 @@ TEST_F(LibraryCoreTest, DeviceWithoutPermissionIsAbsentAndToldOnce) {
   EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
   EXPECT_NE(told.find("/dev/hidraw3"), std::string::npos) << told;
   EXPECT_NE(told.find("Permission denied"), std::string::npos) << told;
+  // Told apart from a device that is not plugged in, so the program can say how to mend it.
+  EXPECT_TRUE(library.AccessDenied(0x0444, 0x22A5));
+  EXPECT_FALSE(library.AccessDenied(0x0444, 0xB1A5));
 
   // Access granted (the udev rule took effect): the device appears.
   {
@@ -154,6 +179,36 @@ TEST_F(LibraryCoreTest, DeviceWithoutPermissionIsAbsentAndToldOnce) {
                              kPatience));
   EXPECT_EQ(DeviceEvents(), (std::vector<std::uintptr_t>{MCHID_PLUGGED, MCHID_CHANGED}));
   EXPECT_NE(library.GetHandle(0x0444, 0x22A5), 0u);
+  EXPECT_FALSE(library.AccessDenied(0x0444, 0x22A5));
+}
+
+// Only a refusal for lack of permission is one: not another failure to open, and not a device
+// that has gone since.
+TEST_F(LibraryCoreTest, AccessRefusalLastsWhileTheRefusedDeviceIsPlugged) {
+  state.devices = {Device("/dev/hidraw3", 0x22A5), Device("/dev/hidraw4", 0xB1A5)};
+  state.denied = {"/dev/hidraw4"};
+  state.broken = {"/dev/hidraw3"};
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(library.Connect(window.Handle()));
+  EXPECT_FALSE(library.AccessDenied(0x0444, 0x22A5));
+  EXPECT_TRUE(library.AccessDenied(0x0444, 0xB1A5));
+
+  {
+    std::lock_guard lock(state.mutex);
+    state.devices.clear();
+  }
+  const bool polled = PolledAgain();
+  testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(polled);
+  EXPECT_FALSE(library.AccessDenied(0x0444, 0xB1A5));
+  {
+    std::lock_guard lock(state.mutex);
+    state.devices = {Device("/dev/hidraw4", 0xB1A5)};
+  }
+  ASSERT_TRUE(PolledAgain());
+  EXPECT_TRUE(library.AccessDenied(0x0444, 0xB1A5));
+  library.Disconnect();
+  EXPECT_FALSE(library.AccessDenied(0x0444, 0xB1A5)) << "nothing is known once disconnected";
 }
 
 // The user may open many HID devices (keyboards, mice, security keys); only ours are opened,
@@ -266,6 +321,75 @@ TEST_F(LibraryCoreTest, WriteNeverWaitsForAStalledDeviceAndFailsWhenTheQueueIsFu
       << "queued reports lost: " << state.written << " of " << queued;
   lock.unlock();
   EXPECT_TRUE(device->QueueOutput(report)) << "room again once the device took them";
+}
+
+// A display unit whose endpoint stalls: the kernel fails each write after its timeout. The
+// first failure ends the device; the reports queued behind it are not tried one timeout each.
+TEST_F(LibraryCoreTest, FailedWriteDropsTheQueueAndTheDeviceWhichIsFoundAgain) {
+  state.devices = {Device("/dev/hidraw1", 0xB1A5)};
+  state.writeStall = milliseconds(200);
+  ASSERT_TRUE(library.Connect(window.Handle()));
+  const McHidHandle first = library.GetHandle(0x0444, 0xB1A5);
+  auto device = library.FindAttached(first);
+  ASSERT_NE(device, nullptr);
+  const std::uint8_t report[MCHID_BUFFER_SIZE] = {0x00, 0x04};
+  for (std::size_t i = 0; i <= Device::kOutputQueueSize; ++i) device->QueueOutput(report);
+
+  ASSERT_TRUE(window.WaitFor(
+      [&](const auto& events, const auto&) {
+        return std::any_of(events.begin(), events.end(), [&](const HidEvent& e) {
+          return e.event == MCHID_UNPLUGGED && e.handle == first;
+        });
+      },
+      kPatience))
+      << "a failed write left the device attached";
+  EXPECT_TRUE(device->Failed());
+  EXPECT_FALSE(device->QueueOutput(report)) << "a failed device takes no more reports";
+  // Still listed, so it comes back as a new attachment that takes reports again.
+  ASSERT_TRUE(window.WaitFor(
+      [&](const auto&, const auto&) {
+        const McHidHandle again = library.GetHandle(0x0444, 0xB1A5);
+        return again != 0 && again != first;
+      },
+      kPatience));
+  std::lock_guard lock(state.mutex);
+  EXPECT_EQ(state.writesBegun, 1) << "reports behind the failed write were still tried";
+}
+
+// The program disconnects on its way out: a stalled or slow device may hold that for the write
+// under way, not for one device timeout per queued report.
+TEST_F(LibraryCoreTest, DisconnectWaitsForAboutOneWriteOfAStalledDevice) {
+  constexpr milliseconds kStall{1000};
+  for (const bool fails : {true, false}) {
+    SCOPED_TRACE(fails ? "writes time out" : "writes go through late");
+    {
+      std::lock_guard lock(state.mutex);
+      state.devices = {Device("/dev/hidraw1", 0xB1A5)};
+      state.writeStall = kStall;
+      state.writeStallFails = fails;
+      state.writesBegun = 0;
+    }
+    ASSERT_TRUE(library.Connect(window.Handle()));
+    auto device = library.FindAttached(library.GetHandle(0x0444, 0xB1A5));
+    ASSERT_NE(device, nullptr);
+    const std::uint8_t report[MCHID_BUFFER_SIZE] = {0x00, 0x04};
+    ASSERT_TRUE(device->QueueOutput(report));
+    {
+      std::unique_lock lock(state.mutex);
+      ASSERT_TRUE(state.changed.wait_for(lock, kPatience, [&] { return state.writesBegun > 0; }));
+    }
+    int queued = 0;
+    while (device->QueueOutput(report)) ++queued;
+    ASSERT_EQ(queued, static_cast<int>(Device::kOutputQueueSize));
+
+    const auto start = std::chrono::steady_clock::now();
+    library.Disconnect();
+    const auto took = std::chrono::steady_clock::now() - start;
+    // Sending them all would take 17 stalls.
+    EXPECT_LT(took, 4 * kStall);
+    std::lock_guard lock(state.mutex);
+    EXPECT_LE(state.writesBegun, 2);
+  }
 }
 
 TEST_F(LibraryCoreTest, DeviceThatFailsIsDroppedAndFoundAgain) {

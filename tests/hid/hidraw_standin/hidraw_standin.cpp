@@ -72,6 +72,8 @@ struct Attachment {
   bool exist = true;
   int openFiles = 0;
   std::chrono::milliseconds stall{0};
+  bool udevDone = true;         // udev has applied its rules and written its database entry
+  std::size_t udevLookups = 0;  // looks at that entry
   std::vector<Bytes> written;
   std::size_t failedWrites = 0;
   std::size_t interruptedPolls = 0;
@@ -580,6 +582,17 @@ void SetAccessible(const std::string& node, bool accessible) {
   if (auto attachment = Alive(model, MinorOf(node))) attachment->spec.accessible = accessible;
 }
 
+void SetUdevDone(const std::string& node, bool done) {
+  Model& model = TheModel();
+  std::lock_guard lock(model.mutex);
+  const auto attachment = Alive(model, MinorOf(node));
+  if (!attachment) return;
+  // udev tells its listeners of a device once it has finished with it.
+  if (done && !attachment->udevDone) MonitorEvent(model, "add", attachment->minor);
+  attachment->udevDone = done;
+  model.changed.notify_all();
+}
+
 void SetStall(const std::string& node, std::chrono::milliseconds stall) {
   Model& model = TheModel();
   std::lock_guard lock(model.mutex);
@@ -641,6 +654,16 @@ int OpenFiles(const std::string& node) {
   std::lock_guard lock(model.mutex);
   const auto attachment = Last(model, node);
   return attachment ? attachment->openFiles : 0;
+}
+
+bool WaitForUdevLookups(const std::string& node, std::size_t count,
+                        std::chrono::milliseconds timeout) {
+  Model& model = TheModel();
+  std::unique_lock lock(model.mutex);
+  return model.changed.wait_for(lock, timeout, [&] {
+    const auto attachment = Last(model, node);
+    return attachment && attachment->udevLookups >= count;
+  });
 }
 
 bool WaitForOpenFiles(const std::string& node, int count, std::chrono::milliseconds timeout) {
@@ -806,6 +829,20 @@ int poll(pollfd* fds, nfds_t count, int timeout) {
 }
 
 int access(const char* path, int mode) {
+  // udev's database entry of a node, there once udev has finished with it.
+  static const std::string kUdevEntry = "/run/udev/data/c" + std::to_string(kHidrawMajor) + ":";
+  if (const int entryMinor = NumberAfter(path, kUdevEntry, ""); entryMinor >= 0) {
+    Model& model = TheModel();
+    std::lock_guard lock(model.mutex);
+    const auto attachment = Alive(model, entryMinor);
+    if (attachment) {
+      ++attachment->udevLookups;
+      model.changed.notify_all();
+    }
+    if (model.udevRunning && attachment && attachment->udevDone) return 0;
+    errno = ENOENT;
+    return -1;
+  }
   const int minor = NodeMinor(path);
   if (minor >= 0 || IsUdevControl(path)) {
     Model& model = TheModel();

@@ -57,6 +57,13 @@ void AtOnce(const std::function<void()>& steps);
 void Reset();
 
 void SetAccessible(const std::string& node, bool accessible);
+// Whether udev has finished with the node: applied its rules and written its database entry
+// /run/udev/data/c<major>:<minor> (true from the plug on unless set otherwise). Finishing
+// tells udev's monitors, as udev does.
+void SetUdevDone(const std::string& node, bool done);
+// Waits until udev's database entry of the node has been looked for count times in all.
+bool WaitForUdevLookups(const std::string& node, std::size_t count,
+                        std::chrono::milliseconds timeout);
 // Each write then blocks this long and fails with ETIMEDOUT; 0 ends the stall.
 void SetStall(const std::string& node, std::chrono::milliseconds stall);
 // The device sends report (the id byte first when the device numbers its reports).

@@ -5,9 +5,11 @@
 //   plug controller|display|numbered|keyboard [denied]  ->  ok <node> <hid device name>
 // A plugged controller sends an input report every 10 ms, as the pedals do, until it goes.
 //   unplug <node> | allow <node> | deny <node> | stall <node> <milliseconds>
+//   udev-pending <node> | udev-done <node>
 //   input <node> <hex bytes>  |  udev on|off            ->  ok
 //   written <node>                                      ->  ok <count> [<hex of each>...]
 //   files <node>                                        ->  ok <files open>
+//   failed <node>                                       ->  ok <writes that failed>
 //   atonce <command>; <command>; ...  (within one poll) ->  <each answer> | ...
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -99,6 +101,8 @@ std::string Run(const std::string& line) {
     Unplug(node);
   } else if (command == "allow" || command == "deny") {
     SetAccessible(node, command == "allow");
+  } else if (command == "udev-pending" || command == "udev-done") {
+    SetUdevDone(node, command == "udev-done");
   } else if (command == "stall") {
     long milliseconds = 0;
     words >> milliseconds;
@@ -114,6 +118,8 @@ std::string Run(const std::string& line) {
     return answer;
   } else if (command == "files") {
     return "ok " + std::to_string(OpenFiles(node));
+  } else if (command == "failed") {
+    return "ok " + std::to_string(FailedWrites(node));
   } else {
     return "error " + line;
   }

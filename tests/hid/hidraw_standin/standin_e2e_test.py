@@ -116,6 +116,69 @@ def case_replug_into_a_freed_number(ctx, workdir, standin):
     p.stop()
 
 
+def case_no_access(ctx, workdir, standin):
+    """A controller plugged in that this user may not open: the window says so, with the udev
+    rule's commands, in the language showing, until the device opens; no box pops up."""
+    p = start(ctx, workdir, standin)
+    p.wait_main_window()
+    _, _, width, height = e2e.geometry(p.window)
+    node = standin.plug("controller denied")
+    e2e.wait_for(lambda: e2e.geometry(p.window)[3] > height, 10, "the access band")
+    grown = e2e.geometry(p.window)[3]
+    band = (0, height, width, grown - height)
+    e2e.xdotool("mousemove", "--window", p.window, 5, 5)
+    e2e.handled(p.window, "the pointer's move off the buttons")
+
+    def written_on(image):
+        pixels = e2e.crop(image, band)
+        return len(set(pixels[i:i + 3] for i in range(0, len(pixels), 3))) > 8
+    spanish = e2e.drawn(p.window, "the Spanish access band", ctx.shot("no-access-spanish.png"),
+                        written_on)
+    e2e.check(p.title() == e2e.SPANISH_TITLE, "Spanish showing")
+    e2e.click_centre(p.window, e2e.LANGUAGE)
+    e2e.wait_for(lambda: p.title() == e2e.ENGLISH_TITLE, 3, "English")
+    e2e.xdotool("mousemove", "--window", p.window, 5, 5)
+    e2e.handled(p.window, "the pointer leaving the language button")
+    english = e2e.drawn(p.window, "the English access band", ctx.shot("no-access-english.png"),
+                        lambda image: e2e.crop(image, band) != e2e.crop(spanish, band))
+    e2e.check(e2e.geometry(p.window)[3] == grown, "the band keeps its size in English")
+    e2e.check(e2e.find_windows(p.pid, "") == [p.window], "no other window of the program shows")
+
+    # The rule installed: the node opens on the next look, and the band goes.
+    standin.run("allow " + node)
+    e2e.wait_for(lambda: e2e.geometry(p.window)[3] == height, 10, "the access band to go")
+    e2e.check(e2e.geometry(p.window)[2] == width, "the window keeps its width")
+    e2e.drawn(p.window, "the window without the band", ctx.shot("no-access-granted.png"))
+    # Unplugged and plugged again without permission, in English: the band comes back.
+    standin.run("unplug " + node)
+    standin.plug("controller denied")
+    e2e.wait_for(lambda: e2e.geometry(p.window)[3] == grown, 10, "the access band again")
+    again = e2e.drawn(p.window, "the English access band again")
+    e2e.check(e2e.crop(again, band) == e2e.crop(english, band), "the same English band")
+    e2e.check(p.alive(), "the program runs on")
+    p.stop()
+
+
+def case_stalled_display_exit(ctx, workdir, standin):
+    """The display unit's endpoint stalls, so that the kernel fails each write after 5 s, while
+    the program writes to it every 10 ms: Exit still ends the program within about one write."""
+    p = start(ctx, workdir, standin)
+    p.wait_main_window()
+    display = standin.plug("display")
+    e2e.wait_for(lambda: standin.written(display) > 0, 10, "a report to the display unit")
+    stall = 5.0
+    standin.run("stall %s %d" % (display, stall * 1000))
+    # The queue is full behind the stalled write long before the kernel gives up on it.
+    e2e.wait_for(lambda: int(standin.run("failed " + display).split()[1]) > 0, 3 * stall,
+                 "the first write to time out")
+    e2e.click_centre(p.window, e2e.EXIT)
+    begin = time.monotonic()
+    p.wait_end(timeout=4 * stall)
+    took = time.monotonic() - begin
+    print("the program ended %.1f s after Exit with a stalled display unit" % took)
+    e2e.check(took < 2 * stall, "ended within about one write: %.1f s" % took)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
