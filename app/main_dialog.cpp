@@ -14,6 +14,7 @@
 
 #include "app/app_resources.h"
 #include "app/backup/backup_dialogs.h"
+#include "app/focus_ring.h"
 #include "app/monitor/monitor_window.h"
 #include "app/tray_icon.h"
 #include "devlink/device_output.h"
@@ -132,6 +133,7 @@ Vezazivedov_sys_testDlg::Vezazivedov_sys_testDlg(CVirtualDisplayDlg* monitor, Ap
       monitor_(monitor),
       options_(options),
       trayIcon_(std::make_unique<CTLWndTrayIcon>()),
+      focusRing_(std::make_unique<VisibleFocusRing>()),
       link_(std::make_unique<devlink::Process>()),
       linkPort_(std::make_unique<LinkPort>(*link_)),
       connectedIcon_(LoadAppBitmap(AppImage::kConnected)),
@@ -284,6 +286,9 @@ void Vezazivedov_sys_testDlg::LayOut() {
         static_cast<wxWindow*>(getConfig_), static_cast<wxWindow*>(sendConfig_)}) {
     control->Move(control->GetPosition() - wxPoint(cut, 0));
   }
+  // The status text is wider than its place in either language: it grows to the left, away
+  // from the status icon at its right end.
+  statusLabel_->KeepTextWhole(statusLabel_->GetRect(), pages::TextAlign::kRight);
 }
 
 void Vezazivedov_sys_testDlg::CreatePages(PedalPresence presence) {
