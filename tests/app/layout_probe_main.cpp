@@ -1,7 +1,8 @@
 // Opens the main window and every dialog of the program under the desktop settings it was started
 // with (GDK_SCALE, GDK_DPI_SCALE, the theme's font are read once, when GTK starts, hence a process
 // of its own), in Spanish and in English, and writes one line per shown control to the file named
-// by its only argument:
+// by its first argument (the second names the windows' pictures, kept when ORVO_SCREENSHOT_DIR
+// is set):
 //
 //   <window> <index> <kind> <device x> <y> <w> <h> <text w> <text h> <fits> <text>
 //
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -127,7 +129,8 @@ wxPoint DeviceOrigin(wxWindow& top) {
 
 class Report {
  public:
-  explicit Report(const std::string& path) : out_(path) {}
+  // Pictures of the windows are named after shots, when ORVO_SCREENSHOT_DIR is set.
+  Report(const std::string& path, std::string shots) : out_(path), shots_(std::move(shots)) {}
 
   void Window(const std::string& name, wxWindow& top) {
     const double scale = top.GetContentScaleFactor();
@@ -146,6 +149,12 @@ class Report {
            << ' ' << static_cast<int>(r.height * scale) << ' ' << c.text.x << ' ' << c.text.y << ' '
            << (c.fits ? 1 : 0) << ' ' << (text.empty() ? "-" : text) << '\n';
     };
+    if (!shots_.empty() && !ScreenshotPath(shots_).empty()) {
+      const wxImage screen = ScreenImage();
+      const wxRect shown =
+          wxRect(origin, top.GetSize() * scale).Intersect(wxRect(screen.GetSize()));
+      SaveImage(screen.GetSubImage(shown), shots_ + "-" + name);
+    }
     line(top);
     Walk(top, [&](wxWindow& w) {
       line(w);
@@ -172,6 +181,7 @@ class Report {
   }
 
   std::ofstream out_;
+  std::string shots_;
 };
 
 // Every shown widget under parent has the allocation of its window's size.
@@ -264,8 +274,8 @@ void Probe(Report& report) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: layout_probe REPORT\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: layout_probe REPORT [SCREENSHOT-NAME]\n");
     return 2;
   }
   wxApp::SetInstance(new wxApp());
@@ -278,7 +288,7 @@ int main(int argc, char** argv) {
   {
     wxGUIEventLoop loop;
     wxEventLoopActivator activator(&loop);
-    Report report(argv[1]);
+    Report report(argv[1], argc == 3 ? argv[2] : "");
     Probe(report);
   }
   wxEntryCleanup();

@@ -30,7 +30,7 @@ class ChildXServer {
   ChildXServer() {
     auth_ = (folder_.Path() / "Xauthority").string();
     const std::string cookie = Shell("od -An -N16 -tx1 /dev/urandom | tr -d ' \\n'");
-    Shell("xauth -q -f '" + auth_ + "' add :0 . " + cookie);
+    Shell("xauth -q -f '" + auth_ + "' add :0 . " + cookie + " 2>/dev/null");
     int fds[2];
     if (pipe(fds) != 0) return;
     pid_ = fork();
@@ -129,7 +129,8 @@ class LayoutUnderDesktopSettings : public testing::Test {
     const std::string command =
         "env -u GDK_SCALE -u GDK_DPI_SCALE -u GTK_THEME DISPLAY=" + server_->Display() +
         " XAUTHORITY='" + server_->Authority() + "' XDG_CONFIG_HOME='" + config + "' " +
-        setting.environment + " '" ORVO_LAYOUT_PROBE "' '" + report + "' 2>&1; echo status=$?";
+        setting.environment + " '" ORVO_LAYOUT_PROBE "' '" + report + "' " + setting.name +
+        " 2>&1; echo status=$?";
     const std::string out = Shell(command);
     EXPECT_NE(out.find("status=0"), std::string::npos) << setting.name << ": " << out;
     std::ifstream in(report);
