@@ -7,7 +7,7 @@
 namespace app {
 
 // While it lives, buttons, check boxes and radio buttons of the program's windows draw their
-// keyboard focus as a solid ring two pixels wide in the selection colour. Needs GTK running.
+// keyboard focus as a solid blue ring two pixels wide. Needs GTK running.
 class VisibleFocusRing {
  public:
   VisibleFocusRing();
