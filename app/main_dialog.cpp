@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include <wx/button.h>
+#include <wx/image.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/statbmp.h>
@@ -16,6 +17,7 @@
 
 #include "app/app_resources.h"
 #include "app/backup/backup_dialogs.h"
+#include "app/focus_ring.h"
 #include "app/monitor/monitor_window.h"
 #include "app/tray_icon.h"
 #include "devlink/device_output.h"
@@ -37,6 +39,15 @@ void SetButtonText(wxButton& button, const wxString& text) {
   button.SetLabel(text);
   if (GtkWidget* child = gtk_bin_get_child(GTK_BIN(button.GetHandle())); GTK_IS_LABEL(child))
     gtk_label_set_justify(GTK_LABEL(child), GTK_JUSTIFY_CENTER);
+}
+
+// A picture at the text scale: the place it fills grows with the text, and so must it.
+wxBitmap ScaledToText(const wxBitmap& bitmap, double textScale) {
+  if (!bitmap.IsOk() || textScale == 1.0) return bitmap;
+  wxImage image = bitmap.ConvertToImage();
+  image.Rescale(static_cast<int>(std::lround(image.GetWidth() * textScale)),
+                static_cast<int>(std::lround(image.GetHeight() * textScale)), wxIMAGE_QUALITY_HIGH);
+  return wxBitmap(image);
 }
 
 constexpr const char* kTemplateTitle = "Orvo Zantor Pedals - Test";
@@ -147,6 +158,7 @@ Vezazivedov_sys_testDlg::Vezazivedov_sys_testDlg(CVirtualDisplayDlg* monitor, Ap
       monitor_(monitor),
       options_(options),
       trayIcon_(std::make_unique<CTLWndTrayIcon>()),
+      focusRing_(std::make_unique<VisibleFocusRing>()),
       link_(std::make_unique<devlink::Process>()),
       linkPort_(std::make_unique<LinkPort>(*link_)),
       connectedIcon_(LoadAppBitmap(AppImage::kConnected)),
@@ -187,6 +199,8 @@ Vezazivedov_sys_testDlg::~Vezazivedov_sys_testDlg() {
 
 void Vezazivedov_sys_testDlg::CreateControls() {
   const pages::DialogUnits units = pages::DialogUnits::For(this);
+  connectedIcon_ = ScaledToText(connectedIcon_, units.Scale());
+  disconnectedIcon_ = ScaledToText(disconnectedIcon_, units.Scale());
   SetClientSize(units.Size(kWidthDlu, kHeightDlu));
   client_ = new wxPanel(this, wxID_ANY, wxPoint(0, 0), units.Size(kWidthDlu, kHeightDlu));
   client_->SetBackgroundColour(*wxBLACK);
@@ -306,7 +320,8 @@ void Vezazivedov_sys_testDlg::LayOut() {
   const wxRect clutchBox = clutchGroup_->GetRect();
   throttleGroup_->SetSize(clutchBox.x + shift, clutchBox.y, throttleGroup_->GetSize().GetWidth(),
                           clutchBox.height);
-  logo_->SetBitmap(LoadAppBitmap(AppImage::kLogo));
+  logo_->SetBitmap(
+      ScaledToText(LoadAppBitmap(AppImage::kLogo), pages::DialogUnits::For(this).Scale()));
   throttleGroup_->Hide();
 
   const int cut = static_cast<int>(std::trunc(0.25 * width));
@@ -319,6 +334,9 @@ void Vezazivedov_sys_testDlg::LayOut() {
         static_cast<wxWindow*>(getConfig_), static_cast<wxWindow*>(sendConfig_)}) {
     control->Move(control->GetPosition() - wxPoint(cut, 0));
   }
+  // The status text is wider than its place in either language: it grows to the left, away
+  // from the status icon at its right end.
+  statusLabel_->KeepTextWhole(statusLabel_->GetRect(), pages::TextAlign::kRight);
 }
 
 void Vezazivedov_sys_testDlg::CreatePages(PedalPresence presence) {

@@ -39,6 +39,7 @@ namespace app {
 
 class CTLWndTrayIcon;
 class CVirtualDisplayDlg;
+class VisibleFocusRing;
 
 class Vezazivedov_sys_testDlg : public wxFrame,
                                 public pages::PageOwner,
@@ -170,6 +171,8 @@ class Vezazivedov_sys_testDlg : public wxFrame,
   CVirtualDisplayDlg* monitor_;  // no ownership: the application owns the monitor
   AppOptionRefs options_;        // the application object's; no ownership
   std::unique_ptr<CTLWndTrayIcon> trayIcon_;
+  // The keyboard focus shows on every Tab stop of this window and of its dialogs.
+  std::unique_ptr<VisibleFocusRing> focusRing_;
   std::unique_ptr<devlink::Process> link_;
   std::unique_ptr<LinkPort> linkPort_;
   std::unique_ptr<ThrottlePort> throttlePort_;

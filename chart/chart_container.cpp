@@ -213,9 +213,8 @@ bool CChartContainer::SendChartNotify(const ChartNotify& notify) {
 // ---- Painting ----
 
 void CChartContainer::RenderBackBuffer(const wxSize& client) {
-  if (!backBuffer_.IsOk() || backBuffer_.GetWidth() != client.x ||
-      backBuffer_.GetHeight() != client.y) {
-    backBuffer_ = wxBitmap(client.x, client.y, 32);
+  if (!FitsDeviceBackBuffer(backBuffer_, *this, client)) {
+    backBuffer_ = DeviceBackBuffer(*this, client);
   }
   ChartPaintOptions options;
   options.focused = HasFocus();
@@ -231,9 +230,8 @@ void CChartContainer::RenderBackBuffer(const wxSize& client) {
   const ChartBackgroundKey key = BackgroundKey(core_, paint, options.focused);
   std::vector<double> signature = CachedSeriesSignature(core_, paint);
   if (!background_.IsOk() || !(key == backgroundKey_) || signature != cachedSeries_) {
-    if (!background_.IsOk() || background_.GetWidth() != client.x ||
-        background_.GetHeight() != client.y) {
-      background_ = wxBitmap(client.x, client.y, 32);
+    if (!FitsDeviceBackBuffer(background_, *this, client)) {
+      background_ = DeviceBackBuffer(*this, client);
     }
     wxMemoryDC layer(background_);
     std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(layer));

@@ -74,6 +74,9 @@ class CChartContainer : public wxWindow {
   std::size_t PaintCount() const { return paintCount_; }
   // Times the cached layer (box, axes, grid, series that are not live) was drawn.
   std::size_t LayerDrawCount() const { return layerDrawCount_; }
+  // The back buffer's size in the screen's device pixels, once painted: twice the client size
+  // on a doubled desktop.
+  wxSize BackBufferPixels() const { return backBuffer_.IsOk() ? backBuffer_.GetSize() : wxSize(); }
 
   // Hides the tracking window (redrawing when asked) and the legend when they are visible;
   // true when either was visible.

@@ -19,6 +19,7 @@
 
 #include "chart/chart_container.h"
 #include "chart/chart_draw.h"
+#include "chart/chart_paint.h"
 
 namespace chart {
 namespace {
@@ -301,7 +302,7 @@ void CChartDataView::OnDataViewPaint(wxPaintEvent&) {
   wxPaintDC dc(this);
   const wxSize size = GetClientSize();
   if (size.x <= 0 || size.y <= 0) return;
-  wxBitmap buffer(size.x, size.y, 32);
+  wxBitmap buffer = DeviceBackBuffer(*this, size);
   {
     wxMemoryDC memory(buffer);
     memory.SetBackground(wxBrush(ArgbToColour(kBackgroundColour)));

@@ -5,6 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include <wx/bitmap.h>
+#include <wx/window.h>
+
 #include "chart/chart_draw.h"
 
 namespace chart {
@@ -28,6 +31,17 @@ std::vector<std::pair<int, int>> Uncovered(int from, int to,
 }
 
 }  // namespace
+
+wxBitmap DeviceBackBuffer(const wxWindow& window, const wxSize& client) {
+  wxBitmap buffer;
+  buffer.CreateWithDIPSize(client, window.GetContentScaleFactor(), 32);
+  return buffer;
+}
+
+bool FitsDeviceBackBuffer(const wxBitmap& buffer, const wxWindow& window, const wxSize& client) {
+  return buffer.IsOk() && buffer.GetScaleFactor() == window.GetContentScaleFactor() &&
+         buffer.GetDIPSize() == client;
+}
 
 ChartPaintFrame LayoutChartPaint(ChartContainerCore& core, const RectF& bounds,
                                  const ChartPaintOptions& options) {

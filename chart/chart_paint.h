@@ -12,7 +12,16 @@
 #include "chart/core/chart_container_core.h"
 #include "chart/core/geometry.h"
 
+class wxBitmap;
+class wxWindow;
+
 namespace chart {
+
+// A 32-bit back buffer for window's client area of the given logical size, at the screen's
+// device pixels: drawn into in logical units, it shows sharp on a scaled desktop, not blown up.
+wxBitmap DeviceBackBuffer(const wxWindow& window, const wxSize& client);
+// Whether buffer is such a back buffer for window's client area of that size.
+bool FitsDeviceBackBuffer(const wxBitmap& buffer, const wxWindow& window, const wxSize& client);
 
 struct ChartPaintOptions {
   bool focused = false;            // draw the dashed focus rectangle

@@ -9,6 +9,7 @@
 #include <wx/dcmemory.h>
 
 #include "chart/chart_draw.h"
+#include "chart/chart_paint.h"
 #include "chart/data_window.h"
 
 namespace chart {
@@ -81,7 +82,7 @@ void CPageCtrl::OnPageCtrlPaint(wxPaintEvent&) {
   wxPaintDC dc(this);
   const wxSize size = GetClientSize();
   if (size.x <= 0 || size.y <= 0) return;
-  wxBitmap buffer(size.x, size.y, 32);
+  wxBitmap buffer = DeviceBackBuffer(*this, size);
   {
     wxMemoryDC memory(buffer);
     memory.SetBackground(wxBrush(GetParent() ? GetParent()->GetBackgroundColour() : *wxWHITE));

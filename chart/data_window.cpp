@@ -13,6 +13,7 @@
 
 #include "chart/chart_container.h"
 #include "chart/chart_draw.h"
+#include "chart/chart_paint.h"
 #include "chart/chart_stroke.h"
 
 namespace chart {
@@ -223,7 +224,7 @@ void CDataWnd::OnDataWndPaint(wxPaintEvent&) {
   wxPaintDC dc(this);
   const wxSize size = GetClientSize();
   if (size.x <= 0 || size.y <= 0) return;
-  wxBitmap buffer(size.x, size.y, 32);
+  wxBitmap buffer = DeviceBackBuffer(*this, size);
   {
     wxMemoryDC memory(buffer);
     // The corners outside the rounded box show the chart's background.

@@ -1,9 +1,11 @@
-// Dialog-unit conversion at the screen's DPI.
+// Dialog-unit conversion at the screen's text scale.
 #include "pages/dialog_units.h"
 
 #include <cmath>
 
 #include <wx/window.h>
+
+#include <gtk/gtk.h>
 
 namespace pages {
 
@@ -13,9 +15,17 @@ constexpr double kBaseUnitY = 13.0;  // pixels per 8 vertical dialog units at 96
 constexpr double kReferenceDpi = 96.0;
 }  // namespace
 
+double DialogUnits::TextResolution(const wxWindow* window) {
+  // Not the window's DPI: on GTK that is the desktop scale times 96, which the toolkit has
+  // applied already. The screen's resolution is what Pango turns points into pixels with.
+  GtkWidget* widget = window ? window->GetHandle() : nullptr;
+  GdkScreen* screen = widget ? gtk_widget_get_screen(widget) : gdk_screen_get_default();
+  const double resolution = screen ? gdk_screen_get_resolution(screen) : -1.0;
+  return resolution > 0 ? resolution : kReferenceDpi;
+}
+
 DialogUnits DialogUnits::For(const wxWindow* window) {
-  const int dpi = window ? window->GetDPI().y : 0;
-  return DialogUnits(dpi > 0 ? dpi / kReferenceDpi : 1.0);
+  return DialogUnits(TextResolution(window) / kReferenceDpi);
 }
 
 int DialogUnits::X(int dlu) const {

@@ -13,12 +13,19 @@ inline constexpr const char* kDialogFace = "MS Shell Dlg";
 inline constexpr int kDialogFontPoints = 8;
 
 // The page templates are laid out in dialog units of an 8-point dialog font, whose base units
-// are 6 x 13 pixels at 96 DPI: x px = dlu * 6 / 4, y px = dlu * 13 / 8, scaled by the DPI.
+// are 6 x 13 pixels at 96 DPI: x px = dlu * 6 / 4, y px = dlu * 13 / 8, scaled by the text
+// scale, so that the layout grows with the text it holds.
+//
+// The pixels are the toolkit's logical pixels. A desktop scale (GDK_SCALE) multiplies them into
+// device pixels on its own, so it must not be applied here again; the text scale (Xft.dpi,
+// GDK_DPI_SCALE) makes every point-sized text larger and is applied here.
 class DialogUnits {
  public:
   explicit DialogUnits(double scale = 1.0) : scale_(scale) {}
-  // The scale of the screen that window is on.
+  // The text scale of the screen that window is on (of the default screen without a window).
   static DialogUnits For(const wxWindow* window);
+  // Logical pixels per inch that the toolkit draws text at: 96 times the text scale.
+  static double TextResolution(const wxWindow* window);
 
   int X(int dlu) const;
   int Y(int dlu) const;

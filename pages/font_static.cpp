@@ -1,6 +1,9 @@
 // The styled static text control.
 #include "pages/font_static.h"
 
+#include <algorithm>
+#include <limits>
+
 #include <wx/app.h>
 #include <wx/dcclient.h>
 #include <wx/dcscreen.h>
@@ -148,6 +151,8 @@ CFontStatic::CFontStatic(wxWindow* parent, wxWindowID id, const wxString& captio
 void CFontStatic::SetText(const wxString& text) {
   if (text == text_) return;  // same pixels: no paint
   text_ = text;
+  InvalidateBestSize();
+  FitToText();
   Refresh();
 }
 
@@ -155,6 +160,8 @@ void CFontStatic::SetFontStyle(const wxString& face, int height, const wxColour&
                                std::uint8_t flags) {
   style_.Apply(face, height, colour, flags);
   fontValid_ = false;
+  InvalidateBestSize();
+  FitToText();
 }
 
 void CFontStatic::SetFillBackground(const wxColour& colour) {
@@ -163,16 +170,60 @@ void CFontStatic::SetFillBackground(const wxColour& colour) {
   Refresh();
 }
 
-wxSize CFontStatic::DoGetBestSize() const {
-  const DialogUnits units = DialogUnits::For(this);
-  return {units.Pixels(40), units.Pixels(style_.height + 4)};
+wxSize CFontStatic::TextExtent() const {
+  const wxString text = ShownText();
+  if (text.empty()) return {0, 0};
+  const wxFont font = PaintFont();
+  wxSize extent;
+  int lineHeight = 0;
+  GetTextExtent("Ag", nullptr, &lineHeight, nullptr, nullptr, &font);
+  // Unlimited width: no line wraps, so each paragraph is one line.
+  const auto measure = [this, &font](const wxString& s) {
+    int w = 0;
+    GetTextExtent(s, &w, nullptr, nullptr, nullptr, &font);
+    return w;
+  };
+  for (const wxString& line : WrapTextLines(text, std::numeric_limits<int>::max(), measure)) {
+    extent.x = std::max(extent.x, measure(line));
+    extent.y += lineHeight;
+  }
+  return extent;
 }
 
-wxFont CFontStatic::PaintFont() {
-  if (!fontValid_) {
-    const int cellHeight = DialogUnits::For(this).Pixels(style_.height);
-    font_ = Factory()(style_, cellHeight);
+void CFontStatic::KeepTextWhole(const wxRect& place, TextAlign anchor) {
+  place_ = place;
+  anchor_ = anchor;
+  FitToText();
+}
+
+void CFontStatic::FitToText() {
+  if (place_.IsEmpty()) return;
+  const wxSize need = TextExtent();
+  wxRect r = place_;
+  if (need.x > r.width) {
+    const int more = need.x - r.width;
+    if (anchor_ == TextAlign::kRight) {
+      r.x -= more;
+    } else if (anchor_ == TextAlign::kCentre) {
+      r.x -= (more + 1) / 2;
+    }
+    r.width = need.x;
+  }
+  if (need.y > r.height) {
+    r.y -= (need.y - r.height + 1) / 2;
+    r.height = need.y;
+  }
+  if (r != GetRect()) SetSize(r);
+}
+
+wxFont CFontStatic::PaintFont() const {
+  // The heights are pixels at the reference text scale: the text grows with the text scale,
+  // as every point-sized text of the dialog does, so that all text keeps one size.
+  const DialogUnits units = DialogUnits::For(this);
+  if (!fontValid_ || fontScale_ != units.Scale()) {
+    font_ = Factory()(style_, units.Pixels(style_.height));
     fontValid_ = true;
+    fontScale_ = units.Scale();
     if (!font_.IsOk()) ReportFontFailure();
   }
   return font_.IsOk() ? font_ : GetFont();

@@ -71,6 +71,16 @@ class CFontStatic : public wxControl {
 
   bool AcceptsFocus() const override { return false; }
 
+  // The room the shown text takes in the paint font, each line of it unwrapped: a control at
+  // least this large shows all of its text.
+  wxSize TextExtent() const;
+
+  // From now on the control keeps its whole text in view. Where the text needs more room than
+  // place gives (a longer language, larger text), the control grows out of place keeping the
+  // anchor's edge (kRight: grows leftwards; kCentre: both ways; kLeft: rightwards), and about
+  // its middle vertically. It returns to place when the text fits.
+  void KeepTextWhole(const wxRect& place, TextAlign anchor);
+
   // Builds the font of a style at a pixel cell height. An invalid font (wxNullFont) means the
   // font could not be created. Replaceable so that tests can make creation fail.
   using FontFactory = std::function<wxFont(const FontStaticStyle& style, int cellHeight)>;
@@ -81,17 +91,23 @@ class CFontStatic : public wxControl {
   static void SetFailureReporter(FailureReporter reporter);
 
  protected:
-  wxSize DoGetBestSize() const override;
+  // The text's extent: layouts that ask for the best size make room for the whole text.
+  wxSize DoGetBestSize() const override { return TextExtent(); }
 
  private:
   void OnPaint(wxPaintEvent& event);
-  wxFont PaintFont();
+  wxFont PaintFont() const;
+  void FitToText();
 
   FontStaticStyle style_;
   wxString text_;
-  wxFont font_;  // built at the first paint after a style change
-  bool fontValid_ = false;
-  wxFont lineHeightFont_;  // the font lineHeight_ was measured with
+  wxRect place_;  // where KeepTextWhole was asked for; empty before
+  TextAlign anchor_ = TextAlign::kLeft;
+  // Built at the first paint or measure after a style or scale change.
+  mutable wxFont font_;
+  mutable bool fontValid_ = false;
+  mutable double fontScale_ = 0.0;  // the text scale font_ was built for
+  wxFont lineHeightFont_;           // the font lineHeight_ was measured with
   int lineHeight_ = 0;
 };
 

@@ -27,6 +27,9 @@ class CLiveBar : public wxControl {
   static wxColour TroughColour();
   static wxColour FillColour();
 
+  // It only shows a value: no Tab stop, as a progress bar is none.
+  bool AcceptsFocus() const override { return false; }
+
  protected:
   wxSize DoGetBestSize() const override { return GetSize(); }
 

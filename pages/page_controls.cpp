@@ -36,6 +36,8 @@ void CreatePagePanel(wxPanel& page, wxWindow* parent, int widthDlu, int heightDl
   page.Create(parent, wxID_ANY, wxDefaultPosition, units.Size(widthDlu, heightDlu),
               wxTAB_TRAVERSAL);
   page.SetBackgroundColour(PageBackgroundColour());
+  // The template's own font, whatever the window around the page or the theme uses.
+  page.SetFont(wxFontInfo(kDialogFontPoints).FaceName(kDialogFace));
 }
 
 PageControlFactory::PageControlFactory(wxWindow& page)
@@ -62,6 +64,10 @@ PageValueRow PageControlFactory::ValueRow(const PageValueRowIds& ids, const DluR
   row.plus = Button(ids.plus, {valueX + kValueWidth, valueY - 1, kButtonWidth, kButtonHeight}, "+");
   StyleCaptionLabel(*row.caption);
   StyleValueLabel(*row.value);
+  // Text hinted at a larger size is a little wider than in proportion; a caption or a value
+  // must never be cut for it.
+  row.caption->KeepTextWhole(Pixels(caption), TextAlign::kRight);
+  row.value->KeepTextWhole(row.value->GetRect(), TextAlign::kCentre);
   return row;
 }
 
@@ -87,6 +93,7 @@ PageCommonControls PageControlFactory::CommonControls(const PageCommonLayout& la
   c.enabled = checkBox(kPageEnabledId, kEnabledBoxRect);
   c.enabledCaption = Label(kPageEnabledCaptionId, kEnabledCaptionRect, placeholder);
   StyleCaptionLabel(*c.enabledCaption);
+  c.enabledCaption->KeepTextWhole(Pixels(kEnabledCaptionRect), TextAlign::kRight);
   c.loadCell = checkBox(kPageLoadCellId, kLoadCellBoxRect);
   c.loadCellCaption = Label(kPageLoadCellCaptionId, kLoadCellCaptionRect, placeholder);
   StyleCaptionLabel(*c.loadCellCaption);

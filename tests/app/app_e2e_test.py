@@ -13,6 +13,7 @@ skipped.
 """
 
 import argparse
+import contextlib
 import ctypes
 import os
 import platform
@@ -1644,6 +1645,76 @@ def case_installed(ctx, workdir):
 # did with it, or the count of repeats of the device's last report.
 LOG_LINE = re.compile(
     r"^\S+ (controller|display) (?:([0-9a-f]{2}(?: [0-9a-f]{2})*) -> .*|again x(\d+))$")
+
+
+@contextlib.contextmanager
+def screen_of_its_own(width, height):
+    """A private X server of that size for the block, which this process's X clients use
+    meanwhile (xdotool, import, the programs it starts): no TCP, a cookie of its own."""
+    folder = tempfile.mkdtemp(prefix="orvo-e2e-screen-")
+    auth = os.path.join(folder, "Xauthority")
+    cookie = os.urandom(16).hex()
+    subprocess.run(["xauth", "-q", "-f", auth, "add", ":0", ".", cookie], check=True,
+                   stderr=subprocess.DEVNULL)
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-auth", auth, "-screen", "0",
+                               "%dx%dx24" % (width, height), "-nolisten", "tcp", "-noreset"],
+                              pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as numbers:
+        number = numbers.readline().strip()
+    saved = {name: os.environ.get(name) for name in ("DISPLAY", "XAUTHORITY")}
+    try:
+        check(number.isdigit(), "a private X server of %dx%d did not start" % (width, height))
+        subprocess.run(["xauth", "-q", "-f", auth, "add", ":" + number, ".", cookie], check=True)
+        os.environ["DISPLAY"] = ":" + number
+        os.environ["XAUTHORITY"] = auth
+        yield
+    finally:
+        for name, value in saved.items():
+            if value is None:
+                os.environ.pop(name, None)
+            else:
+                os.environ[name] = value
+        server.terminate()
+        server.wait()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def windows_at_scale(ctx, workdir, scale, shot, judge):
+    """Shows the main window and then the assignment dialog with the desktop drawn at scale,
+    and hands each one's place on the screen, in device pixels, to judge as it comes."""
+    p = ctx.start(workdir, environment={"GDK_SCALE": str(scale)})
+    try:
+        main = p.wait_main_window()
+        drawn(main, "the main window at scale %d" % scale, ctx.shot(shot + "-main.png"))
+        judge("main window", geometry(main))
+        click_centre(main, tuple(v * scale for v in ASSIGN))
+        dialog = assignment_dialog(p)
+        drawn(dialog, "the assignment dialog at scale %d" % scale, ctx.shot(shot + "-assign.png"))
+        judge("assignment dialog", geometry(dialog))
+    finally:
+        p.stop()
+
+
+def case_doubled_desktop(ctx, workdir):
+    """On a 3840x2160 screen drawn at twice the scale (GDK_SCALE=2), the main window and the
+    assignment dialog lie on the screen at twice the size they have at scale 1."""
+    width, height = 3840, 2160
+    normal = {}
+
+    def at_twice(name, place):
+        x, y, w, h = place
+        one = normal[name]
+        check(x >= 0 and y >= 0 and x + w <= width and y + h <= height,
+              "the %s lies off the screen at scale 2: %s" % (name, place))
+        check(abs(w - 2 * one[2]) <= 2 and abs(h - 2 * one[3]) <= 2,
+              "the %s is %dx%d at scale 2, %dx%d at scale 1" % (name, w, h, one[2], one[3]))
+
+    with screen_of_its_own(width, height):
+        windows_at_scale(ctx, workdir, 1, "scale1", normal.__setitem__)
+        windows_at_scale(ctx, workdir, 2, "scale2", at_twice)
 
 
 def case_simulated_display(ctx, workdir):
