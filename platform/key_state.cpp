@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
+#include <glib-unix.h>
 
 #include <array>
 #include <map>
@@ -209,6 +210,7 @@ struct KeyboardState::Impl {
   }
 
   ~Impl() {
+    if (watch != 0) g_source_remove(watch);
     if (display != nullptr) XCloseDisplay(display);
   }
 
@@ -263,11 +265,16 @@ struct KeyboardState::Impl {
     keycodesByVk = std::move(keycodes);
   }
 
-  // XPending reads only what has arrived: nothing waits for the server. Reading the events here
-  // also keeps them from piling up on a connection that nothing else reads.
-  void TakeEvents() {
+  // Once the main loop reads the connection as data arrives, a reading only takes what Xlib
+  // already holds, without a system call.
+  void TakeEvents() { TakeEvents(watch != 0 ? QueuedAlready : QueuedAfterFlush); }
+
+  // QueuedAfterFlush (XPending) reads only what has arrived: nothing waits for the server.
+  // Reading the events here also keeps them from piling up on a connection that nothing else
+  // reads.
+  void TakeEvents(int mode) {
     bool mappingChanged = false;
-    while (XPending(display) > 0) {
+    while (XEventsQueued(display, mode) > 0) {
       XEvent event;
       XNextEvent(display, &event);
       if (event.type == MappingNotify) {
@@ -297,6 +304,7 @@ struct KeyboardState::Impl {
   }
 
   Display* display;
+  guint watch = 0;  // the main loop's watch on the connection
   int xkbEventBase = -1;
   int xiOpcode = -1;
   bool followsEvents = false;
@@ -321,6 +329,23 @@ KeyStateSnapshot KeyboardState::Read() {
   if (impl_->display == nullptr) return {};
   const KeyBits keys = impl_->Keys();
   return {keys, impl_->keycodesByVk};
+}
+
+void KeyboardState::TakeEventsInMainLoop() {
+  std::lock_guard lock(mutex_);
+  Impl& s = *impl_;
+  if (s.display == nullptr || s.watch != 0) return;
+  // Above the toolkit's own sources, so that a key that arrives with a timer tick is taken
+  // before the tick reads the keys.
+  s.watch = g_unix_fd_add_full(
+      G_PRIORITY_HIGH, ConnectionNumber(s.display), G_IO_IN,
+      [](gint, GIOCondition, gpointer self) -> gboolean {
+        auto& state = *static_cast<KeyboardState*>(self);
+        std::lock_guard lock(state.mutex_);
+        state.impl_->TakeEvents(QueuedAfterFlush);
+        return G_SOURCE_CONTINUE;
+      },
+      this, nullptr);
 }
 
 int KeyboardState::VirtualKeyOf(unsigned keycode) {
@@ -408,6 +433,8 @@ short KeyStateSnapshot::State(int virtualKey) const {
 }
 
 KeyStateSnapshot ReadKeyStates() { return Reader().Read(); }
+
+void TakeKeyEventsInMainLoop() { Reader().TakeEventsInMainLoop(); }
 
 short GetAsyncKeyState(int virtualKey) {
   // A code without a key costs no round trip.

@@ -134,6 +134,10 @@ class KeyboardState {
   KeyStateSnapshot Read();
   // As VirtualKeyFromKeycode.
   int VirtualKeyOf(unsigned keycode);
+  // From now on GLib's default main loop (the toolkit's) takes the events as they arrive, and
+  // a reading makes no system call at all; without it each reading looks for arrived events
+  // itself. Call it on the thread that runs that loop; the object must outlive the loop.
+  void TakeEventsInMainLoop();
 
  private:
   struct Impl;
@@ -144,6 +148,8 @@ class KeyboardState {
 // Reads the state of every key from the program's KeyboardState for $DISPLAY. Without a display
 // every key reads as up, as with GetAsyncKeyState.
 KeyStateSnapshot ReadKeyStates();
+// The program's KeyboardState: its TakeEventsInMainLoop.
+void TakeKeyEventsInMainLoop();
 
 // The code a key message carries for this key: the key's virtual-key code, except that the Shift,
 // Ctrl and Alt keys give VK_SHIFT, VK_CONTROL and VK_MENU, not their left or right codes.

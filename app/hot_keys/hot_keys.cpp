@@ -13,6 +13,10 @@ namespace app {
 namespace {
 
 HotKeyPoller::KeyStateReader ReadXKeyboard() {
+  // From the first reading on, the main loop takes the key events as they come, and a tick
+  // only reads memory.
+  static const bool watched = (platform::TakeKeyEventsInMainLoop(), true);
+  static_cast<void>(watched);
   return [keys = platform::ReadKeyStates()](int virtualKey) { return keys.State(virtualKey); };
 }
 

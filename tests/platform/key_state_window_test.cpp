@@ -22,6 +22,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <glib.h>
 
 namespace {
 std::atomic<int> keymapReads{0};
@@ -296,6 +297,27 @@ TEST_F(KeyStateWindowTest, AKeyHeldBeforeTheStartReadsDownUntilReleased) {
   // Pressed again after the start: now from its events.
   Key(KeycodeOf(XK_c), true);
   EXPECT_TRUE(Eventually([&] { return keyboard.Read().State('C') == kKeyDown; }));
+}
+
+// Taken by the main loop as they arrive, the events still reach the readings, and the layout
+// is still followed.
+TEST_F(KeyStateWindowTest, KeysTakenByTheMainLoopReachTheReadings) {
+  KeyboardState keyboard(nullptr);
+  ASSERT_TRUE(keyboard.FollowsKeyEvents());
+  keyboard.TakeEventsInMainLoop();
+  const auto loopUntil = [&](auto condition) {
+    return Eventually([&] {
+      for (int i = 0; i < 100 && g_main_context_iteration(nullptr, FALSE); ++i) {
+      }
+      return condition();
+    });
+  };
+  const int readsBefore = keymapReads;
+  Key(KeycodeOf(XK_d), true);
+  EXPECT_TRUE(loopUntil([&] { return keyboard.Read().State('D') == kKeyDown; }));
+  Key(KeycodeOf(XK_d), false);
+  EXPECT_TRUE(loopUntil([&] { return keyboard.Read().State('D') == 0; }));
+  EXPECT_EQ(keymapReads, readsBefore);
 }
 
 // An X server of the test's own, started with the given extension turned off.
