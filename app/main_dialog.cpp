@@ -292,9 +292,17 @@ void Vezazivedov_sys_testDlg::CreatePages(PedalPresence presence) {
     page.SetSize(placeholder.GetRect());
     page.Show();
   };
-  clutchPage_ = new pages::CPedalsConfigDlg(client_, pages::PedalKind::kClutch);
+  // The controls of a page that is not shown wait until it shows: its settings, live input and
+  // brake force work without them.
+  const auto controls = [](bool present) {
+    return present ? pages::CPedalsConfigDlg::Controls::kNow
+                   : pages::CPedalsConfigDlg::Controls::kWhenShown;
+  };
+  clutchPage_ = new pages::CPedalsConfigDlg(client_, pages::PedalKind::kClutch,
+                                            platform::kSettingsFile, controls(presence.clutch));
   if (presence.clutch) place(*clutchPage_, *clutchPlaceholder_);
-  brakePage_ = new pages::CPedalsConfigDlg(client_, pages::PedalKind::kBrake);
+  brakePage_ = new pages::CPedalsConfigDlg(client_, pages::PedalKind::kBrake,
+                                           platform::kSettingsFile, controls(presence.brake));
   if (presence.brake) place(*brakePage_, *brakePlaceholder_);
   throttlePage_ = new pages::CPedalsConfig2Dlg(client_);
   place(*throttlePage_, *throttlePlaceholder_);
