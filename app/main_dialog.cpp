@@ -21,6 +21,7 @@
 #include "pages/brake_clutch_page.h"
 #include "pages/dialog_units.h"
 #include "pages/font_static.h"
+#include "pages/idle_visits.h"
 #include "pages/page_style.h"
 #include "pages/throttle_page.h"
 #include "platform/mci_sound.h"
@@ -42,6 +43,20 @@ constexpr const char* kTrayTip = "Orvo Zantor Pedals";
 // The status label: white, bold and italic.
 constexpr std::uint8_t kStatusLabelFlags = pages::kFontBold | pages::kFontItalic;
 constexpr int kStatusLabelHeight = 20;
+
+// The window's controls have idle work only now and then (after they are made or shown), and
+// the 10 ms and 23 ms timers would have every idle pass walk all of them: the visits reach
+// them as IdleVisits allows, as on the pages.
+class ClientPanel : public wxPanel {
+ public:
+  using wxPanel::wxPanel;
+  bool SendIdleEvents(wxIdleEvent& event) override {
+    return idleVisits_.Due(IsShownOnScreen()) && wxPanel::SendIdleEvents(event);
+  }
+
+ private:
+  pages::IdleVisits idleVisits_;
+};
 
 }  // namespace
 
@@ -173,7 +188,7 @@ Vezazivedov_sys_testDlg::~Vezazivedov_sys_testDlg() {
 void Vezazivedov_sys_testDlg::CreateControls() {
   const pages::DialogUnits units = pages::DialogUnits::For(this);
   SetClientSize(units.Size(kWidthDlu, kHeightDlu));
-  client_ = new wxPanel(this, wxID_ANY, wxPoint(0, 0), units.Size(kWidthDlu, kHeightDlu));
+  client_ = new ClientPanel(this, wxID_ANY, wxPoint(0, 0), units.Size(kWidthDlu, kHeightDlu));
   client_->SetBackgroundColour(*wxBLACK);
   client_->SetForegroundColour(*wxWHITE);
   // The template's "MS Shell Dlg" 8; the controls and pages inherit it.
