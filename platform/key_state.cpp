@@ -335,6 +335,8 @@ void KeyboardState::TakeEventsInMainLoop() {
   std::lock_guard lock(mutex_);
   Impl& s = *impl_;
   if (s.display == nullptr || s.watch != 0) return;
+  // What arrived before is taken now: a reading from here on takes only what the loop has read.
+  s.TakeEvents(QueuedAfterFlush);
   // Above the toolkit's own sources, so that a key that arrives with a timer tick is taken
   // before the tick reads the keys.
   s.watch = g_unix_fd_add_full(

@@ -320,6 +320,19 @@ TEST_F(KeyStateWindowTest, KeysTakenByTheMainLoopReachTheReadings) {
   EXPECT_EQ(keymapReads, readsBefore);
 }
 
+// Events that arrived before the main loop took over count too: a key held when the state
+// was first read and released before the loop took over reads as up.
+TEST_F(KeyStateWindowTest, EventsBeforeTheMainLoopTookOverAreNotLost) {
+  Key(KeycodeOf(XK_e), true);
+  KeyboardState keyboard(nullptr);
+  ASSERT_EQ(keyboard.Read().State('E'), kKeyDown);
+  Key(KeycodeOf(XK_e), false);
+  // A second round trip: the server has written the release to every client by its reply.
+  XSync(display_, False);
+  keyboard.TakeEventsInMainLoop();
+  EXPECT_EQ(keyboard.Read().State('E'), 0);
+}
+
 // An X server of the test's own, started with the given extension turned off.
 class PrivateXServer {
  public:
