@@ -58,7 +58,7 @@ done
 program_pid=$(pgrep -P "$namespace_pid")
 sleep 2  # the connection and its live apply
 
-cpu_ns() { for t in /proc/"$1"/task/*; do awk '{print $1}' "$t/schedstat"; done | paste -sd+ | bc; }
+cpu_ns() { cat /proc/"$1"/task/*/schedstat | awk '{sum += $1} END {printf "%d", sum}'; }
 program0=$(cpu_ns "$program_pid"); xvfb0=$(cpu_ns "$xvfb_pid")
 perf record -q -e cpu-clock -F 4000 --call-graph dwarf,8192 -o "$dir/perf.data" \
   -p "$program_pid" -- sleep "$seconds" >/dev/null 2>&1
