@@ -25,6 +25,7 @@
 #include "pages/brake_clutch_page.h"
 #include "pages/dialog_units.h"
 #include "pages/font_static.h"
+#include "pages/idle_visits.h"
 #include "pages/page_style.h"
 #include "pages/throttle_page.h"
 #include "platform/mci_sound.h"
@@ -68,6 +69,20 @@ constexpr int kNoticeRemedyY = 16;
 constexpr int kNoticeRemedyHeight = 26;
 constexpr int kNoticeCommandsY = 44;
 constexpr int kNoticeCommandsHeight = 28;
+
+// The window's controls have idle work only now and then (after they are made or shown), and
+// the 10 ms and 23 ms timers would have every idle pass walk all of them: the visits reach
+// them as IdleVisits allows, as on the pages.
+class ClientPanel : public wxPanel {
+ public:
+  using wxPanel::wxPanel;
+  bool SendIdleEvents(wxIdleEvent& event) override {
+    return idleVisits_.Due(IsShownOnScreen()) && wxPanel::SendIdleEvents(event);
+  }
+
+ private:
+  pages::IdleVisits idleVisits_;
+};
 
 }  // namespace
 
@@ -202,7 +217,7 @@ void Vezazivedov_sys_testDlg::CreateControls() {
   connectedIcon_ = ScaledToText(connectedIcon_, units.Scale());
   disconnectedIcon_ = ScaledToText(disconnectedIcon_, units.Scale());
   SetClientSize(units.Size(kWidthDlu, kHeightDlu));
-  client_ = new wxPanel(this, wxID_ANY, wxPoint(0, 0), units.Size(kWidthDlu, kHeightDlu));
+  client_ = new ClientPanel(this, wxID_ANY, wxPoint(0, 0), units.Size(kWidthDlu, kHeightDlu));
   client_->SetBackgroundColour(*wxBLACK);
   client_->SetForegroundColour(*wxWHITE);
   // The template's "MS Shell Dlg" 8; the controls and pages inherit it.
@@ -345,9 +360,17 @@ void Vezazivedov_sys_testDlg::CreatePages(PedalPresence presence) {
     page.SetSize(placeholder.GetRect());
     page.Show();
   };
-  clutchPage_ = new pages::CPedalsConfigDlg(client_, pages::PedalKind::kClutch);
+  // The controls of a page that is not shown wait until it shows: its settings, live input and
+  // brake force work without them.
+  const auto controls = [](bool present) {
+    return present ? pages::CPedalsConfigDlg::Controls::kNow
+                   : pages::CPedalsConfigDlg::Controls::kWhenShown;
+  };
+  clutchPage_ = new pages::CPedalsConfigDlg(client_, pages::PedalKind::kClutch,
+                                            platform::kSettingsFile, controls(presence.clutch));
   if (presence.clutch) place(*clutchPage_, *clutchPlaceholder_);
-  brakePage_ = new pages::CPedalsConfigDlg(client_, pages::PedalKind::kBrake);
+  brakePage_ = new pages::CPedalsConfigDlg(client_, pages::PedalKind::kBrake,
+                                           platform::kSettingsFile, controls(presence.brake));
   if (presence.brake) place(*brakePage_, *brakePlaceholder_);
   throttlePage_ = new pages::CPedalsConfig2Dlg(client_);
   place(*throttlePage_, *throttlePlaceholder_);

@@ -30,7 +30,7 @@ using namespace platform;
 void BM_KeyState(benchmark::State& state) {
   GetAsyncKeyState('A');  // opens the display
   for (auto _ : state) benchmark::DoNotOptimize(GetAsyncKeyState('A'));
-  state.SetLabel(std::getenv("DISPLAY") ? "X server round trip" : "no display");
+  state.SetLabel(std::getenv("DISPLAY") ? "X server" : "no display");
 }
 BENCHMARK(BM_KeyState)->Unit(benchmark::kMicrosecond);
 

@@ -22,15 +22,29 @@ constexpr PageCommonLayout kCommonLayout{
 
 }  // namespace
 
-CPedalsConfigDlg::CPedalsConfigDlg(wxWindow* parent, PedalKind kind, std::string settingsFile)
+CPedalsConfigDlg::CPedalsConfigDlg(wxWindow* parent, PedalKind kind, std::string settingsFile,
+                                   Controls controls)
     : model_(kind, *this, std::move(settingsFile)), pedalChart_({L"Pedal Curve"}) {
   CreatePagePanel(*this, parent, kWidthDlu, kHeightDlu);
+  if (controls == Controls::kNow) MakeControls();
+}
+
+void CPedalsConfigDlg::MakeControls() {
   CreateControls();
   BindEvents();
   ready_ = true;
 
   RefreshValueLabels();  // the first chart build adds the three series
-  SetSpanishTexts();
+  ApplyTexts(language_);
+  if (pendingLive_) {
+    ShowLiveDisplay(controls_, *pendingLive_, pedalChart_);
+    pendingLive_.reset();
+  }
+}
+
+bool CPedalsConfigDlg::Show(bool show) {
+  if (show && !ready_) MakeControls();
+  return wxPanel::Show(show);
 }
 
 CPedalsConfigDlg::~CPedalsConfigDlg() = default;
@@ -68,7 +82,12 @@ void CPedalsConfigDlg::LoadPedalSettings(const BrakeClutchSettings& values) {
 }
 
 void CPedalsConfigDlg::OnPedalInput(double inputPercent) {
-  ShowLiveDisplay(controls_, model_.OnPedalInput(inputPercent), pedalChart_);
+  const PedalLiveDisplay display = model_.OnPedalInput(inputPercent);
+  if (ready_) {
+    ShowLiveDisplay(controls_, display, pedalChart_);
+  } else {
+    pendingLive_ = display;
+  }
 }
 
 void CPedalsConfigDlg::BrakeForceUp() { model_.BrakeForceUp(); }
@@ -80,6 +99,8 @@ void CPedalsConfigDlg::SetSpanishTexts() { ApplyTexts(PageLanguage::kSpanish); }
 void CPedalsConfigDlg::SetEnglishTexts() { ApplyTexts(PageLanguage::kEnglish); }
 
 void CPedalsConfigDlg::ApplyTexts(PageLanguage language) {
+  language_ = language;
+  if (!ready_) return;
   const PedalPageTexts& texts = PedalPageTextsFor(language);
   rows_[kLowerDeadZoneRow].caption->SetText(wxString::FromUTF8(texts.lowerDeadZone));
   rows_[kUpperValueRow].caption->SetText(
@@ -91,6 +112,7 @@ void CPedalsConfigDlg::ApplyTexts(PageLanguage language) {
 }
 
 void CPedalsConfigDlg::RefreshValueLabels() {
+  if (!ready_) return;
   const BrakeClutchSettings& s = model_.Settings();
   ShowPageFlags(controls_, s.axis_cnf, s.axis_mode);
   for (std::size_t i = 0; i < kBrakeClutchRowCount; ++i) {
@@ -104,11 +126,10 @@ void CPedalsConfigDlg::BuildCurveChart() {
                     model_.InputPercent(), model_.OutputPercent());
 }
 
-void CPedalsConfigDlg::ShowSettings() {
-  if (ready_) RefreshValueLabels();
-}
+void CPedalsConfigDlg::ShowSettings() { RefreshValueLabels(); }
 
 void CPedalsConfigDlg::ShowRow(std::size_t row, bool chartChanged) {
+  if (!ready_) return;
   rows_.at(row).value->SetText(FormatBrakeClutchRowValue(model_.Settings(), model_.Kind(), row));
   if (chartChanged) BuildCurveChart();
 }

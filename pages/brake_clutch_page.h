@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include <wx/panel.h>
@@ -31,11 +32,17 @@ class CPedalsConfigDlg : public wxPanel, private BrakeClutchPageView {
   static constexpr int kWidthDlu = 185;
   static constexpr int kHeightDlu = 278;
 
+  // When the page's controls (value rows, chart, bar and the rest) are made: at once, or when
+  // the page is first shown. Until then the page holds its settings and follows the live input
+  // as always, and what its controls would show is shown when they are made.
+  enum class Controls { kNow, kWhenShown };
+
   // Creates the page hidden, as a child of parent, which places and shows it; the page finds
   // its PageOwner among its ancestors. kind is Brake or Clutch (any kind but Brake behaves as
   // the clutch page). The page starts with the defaults and the Spanish texts.
   CPedalsConfigDlg(wxWindow* parent, PedalKind kind,
-                   std::string settingsFile = platform::kSettingsFile);
+                   std::string settingsFile = platform::kSettingsFile,
+                   Controls controls = Controls::kNow);
   ~CPedalsConfigDlg() override;
 
   // ---- For the main dialog ----
@@ -66,8 +73,12 @@ class CPedalsConfigDlg : public wxPanel, private BrakeClutchPageView {
   // Idle visits reach the page's controls as IdleVisits allows: none while it is hidden (the
   // page of a pedal marked absent), at most every 50 ms while it shows.
   bool SendIdleEvents(wxIdleEvent& event) override;
+  // Makes the controls first, if they wait for the page to show.
+  bool Show(bool show = true) override;
 
-  // ---- Child controls, for tests ----
+  bool HasControls() const { return ready_; }
+
+  // ---- Child controls, for tests; they exist once HasControls ----
   chart::CChartContainer& Chart() { return *controls_.chart; }
   const PageValueRow& Row(std::size_t row) const { return rows_.at(row); }
   CFontStatic& PercentLabel() { return *controls_.percentLabel; }
@@ -75,6 +86,7 @@ class CPedalsConfigDlg : public wxPanel, private BrakeClutchPageView {
   const PedalChart& ChartSeries() const { return pedalChart_; }
 
  private:
+  void MakeControls();
   void CreateControls();
   void BindEvents();
   void ApplyTexts(PageLanguage language);
@@ -93,6 +105,9 @@ class CPedalsConfigDlg : public wxPanel, private BrakeClutchPageView {
   PageCommonControls controls_;
   std::array<PageValueRow, kBrakeClutchRowCount> rows_{};
   bool ready_ = false;  // the controls exist
+  PageLanguage language_ = PageLanguage::kSpanish;
+  // The live display while there are no controls to show it on.
+  std::optional<PedalLiveDisplay> pendingLive_;
 };
 
 }  // namespace pages

@@ -1,12 +1,15 @@
-// Virtual-key codes over X11: the code table, the per-layout keycode map and XQueryKeymap.
+// Virtual-key codes over X11: the code table, the per-layout keycode map and the key state.
 #include "platform/key_state.h"
 
 #include <X11/XF86keysym.h>
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
+#include <glib-unix.h>
 
 #include <array>
+#include <map>
 #include <mutex>
 #include <unordered_map>
 
@@ -173,90 +176,196 @@ std::pair<int, int> SidesOf(int virtualKey) {
   }
 }
 
-// The X connection is opened once and never closed: closing it at exit could meet a server
-// that is already gone, and Xlib ends the process on a lost connection.
-class KeyboardReader {
- public:
-  KeyboardReader() : display_(XOpenDisplay(nullptr)) {
-    if (display_ == nullptr) return;
+// Whether a key is held, by X keycode: one bit each, as XQueryKeymap gives them.
+using KeyBits = std::array<char, 32>;
+
+void SetBit(KeyBits& bits, unsigned keycode, bool down) {
+  if (keycode / 8 >= bits.size()) return;
+  const char bit = static_cast<char>(1 << (keycode % 8));
+  bits[keycode / 8] = static_cast<char>(down ? bits[keycode / 8] | bit : bits[keycode / 8] & ~bit);
+}
+
+}  // namespace
+
+// Keys are followed through XInput 2's raw key events on the root window, which the server
+// sends for every key whichever window has the focus: a reading then answers from memory and
+// only looks for queued events, without a round trip. The state held at the start is read once.
+// A server without XInput 2 is asked for its key map at every reading.
+struct KeyboardState::Impl {
+  explicit Impl(const char* displayName) : display(XOpenDisplay(displayName)) {
+    if (display == nullptr) return;
     // Xlib speaks XKB by itself, and the server then tells of a new layout only through the
     // XKB events that were asked for.
     int opcode = 0, errorBase = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
-    if (XkbQueryExtension(display_, &opcode, &xkbEventBase_, &errorBase, &major, &minor)) {
+    if (XkbQueryExtension(display, &opcode, &xkbEventBase, &errorBase, &major, &minor)) {
       const unsigned events = XkbNewKeyboardNotifyMask | XkbMapNotifyMask;
-      XkbSelectEvents(display_, XkbUseCoreKbd, events, events);
+      XkbSelectEvents(display, XkbUseCoreKbd, events, events);
     } else {
-      xkbEventBase_ = -1;
+      xkbEventBase = -1;
     }
     LoadMapping();
+    followsEvents = SelectRawKeyEvents();
+    // After the selection: a key that moves meanwhile comes again as an event, which agrees.
+    if (followsEvents) XQueryKeymap(display, heldAtStart.data());
   }
 
-  KeyStateSnapshot Read() {
-    std::lock_guard lock(mutex_);
-    if (display_ == nullptr) return {};
-    TakeMappingChanges();
-    std::array<char, 32> keys{};
-    XQueryKeymap(display_, keys.data());
-    return {keys, keycodesByVk_};
+  ~Impl() {
+    if (watch != 0) g_source_remove(watch);
+    if (display != nullptr) XCloseDisplay(display);
   }
 
-  int VirtualKeyOf(unsigned keycode) {
-    std::lock_guard lock(mutex_);
-    if (display_ == nullptr) return 0;
-    TakeMappingChanges();
-    const unsigned index = keycode - static_cast<unsigned>(minKeycode_);
-    if (keycode < static_cast<unsigned>(minKeycode_) || index >= vkByKeycode_.size()) return 0;
-    return MessageCode(vkByKeycode_[index]);
+  bool SelectRawKeyEvents() {
+    int opcode = 0, event = 0, error = 0;
+    // XInput 2's events come as generic events: a server without that extension accepts the
+    // selection but never sends one.
+    if (!XQueryExtension(display, "Generic Event Extension", &opcode, &event, &error)) return false;
+    if (!XQueryExtension(display, "XInputExtension", &xiOpcode, &event, &error)) return false;
+    // 2.1 and later send raw events during other clients' grabs too.
+    int major = 2, minor = 2;
+    if (XIQueryVersion(display, &major, &minor) != Success || major < 2) return false;
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(bits, XI_RawKeyPress);
+    XISetMask(bits, XI_RawKeyRelease);
+    XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
+    return XISelectEvents(display, DefaultRootWindow(display), &mask, 1) == Success;
   }
 
- private:
+  KeyBits Keys() {
+    TakeEvents();
+    KeyBits keys{};
+    if (!followsEvents) {
+      XQueryKeymap(display, keys.data());
+      return keys;
+    }
+    keys = heldAtStart;
+    for (const auto& [source, held] : heldBySource) {
+      for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = static_cast<char>(keys[i] | held[i]);
+    }
+    return keys;
+  }
+
   void LoadMapping() {
     int maxKeycode = 0;
-    XDisplayKeycodes(display_, &minKeycode_, &maxKeycode);
+    XDisplayKeycodes(display, &minKeycode, &maxKeycode);
     int perKeycode = 0;
-    KeySym* syms = XGetKeyboardMapping(display_, static_cast<KeyCode>(minKeycode_),
-                                       maxKeycode - minKeycode_ + 1, &perKeycode);
-    vkByKeycode_.clear();
+    KeySym* syms = XGetKeyboardMapping(display, static_cast<KeyCode>(minKeycode),
+                                       maxKeycode - minKeycode + 1, &perKeycode);
+    vkByKeycode.clear();
     if (syms != nullptr) {
-      const std::size_t count = static_cast<std::size_t>(maxKeycode - minKeycode_ + 1) * perKeycode;
-      vkByKeycode_ = VirtualKeysOfKeyboardMapping(minKeycode_, perKeycode, {syms, count});
+      const std::size_t count = static_cast<std::size_t>(maxKeycode - minKeycode + 1) * perKeycode;
+      vkByKeycode = VirtualKeysOfKeyboardMapping(minKeycode, perKeycode, {syms, count});
       XFree(syms);
     }
     // A new table, so that snapshots of the old layout keep theirs.
     auto keycodes = std::make_shared<KeyStateSnapshot::KeycodeTable>();
-    for (std::size_t i = 0; i < vkByKeycode_.size(); ++i) {
-      if (vkByKeycode_[i] != 0)
-        (*keycodes)[vkByKeycode_[i]].push_back(minKeycode_ + static_cast<unsigned>(i));
+    for (std::size_t i = 0; i < vkByKeycode.size(); ++i) {
+      if (vkByKeycode[i] != 0)
+        (*keycodes)[vkByKeycode[i]].push_back(minKeycode + static_cast<unsigned>(i));
     }
-    keycodesByVk_ = std::move(keycodes);
+    keycodesByVk = std::move(keycodes);
   }
 
-  // Reading the events here also keeps them from piling up on a connection that nothing else reads.
-  void TakeMappingChanges() {
-    bool changed = false;
-    while (XPending(display_) > 0) {
+  // Once the main loop reads the connection as data arrives, a reading only takes what Xlib
+  // already holds, without a system call.
+  void TakeEvents() { TakeEvents(watch != 0 ? QueuedAlready : QueuedAfterFlush); }
+
+  // QueuedAfterFlush (XPending) reads only what has arrived: nothing waits for the server.
+  // Reading the events here also keeps them from piling up on a connection that nothing else
+  // reads.
+  void TakeEvents(int mode) {
+    bool mappingChanged = false;
+    while (XEventsQueued(display, mode) > 0) {
       XEvent event;
-      XNextEvent(display_, &event);
+      XNextEvent(display, &event);
       if (event.type == MappingNotify) {
-        changed = changed || event.xmapping.request != MappingPointer;
-      } else if (event.type == xkbEventBase_) {
+        mappingChanged = mappingChanged || event.xmapping.request != MappingPointer;
+      } else if (event.type == xkbEventBase) {
         const int kind = reinterpret_cast<const XkbAnyEvent*>(&event)->xkb_type;
-        changed = changed || kind == XkbMapNotify || kind == XkbNewKeyboardNotify;
+        mappingChanged = mappingChanged || kind == XkbMapNotify || kind == XkbNewKeyboardNotify;
+      } else if (event.type == GenericEvent && event.xcookie.extension == xiOpcode) {
+        TakeKeyEvent(event.xcookie);
       }
     }
-    if (changed) LoadMapping();
+    if (mappingChanged) LoadMapping();
   }
 
-  std::mutex mutex_;
-  Display* display_;
-  int xkbEventBase_ = -1;
-  int minKeycode_ = 0;
-  std::vector<int> vkByKeycode_;  // left and right codes for modifiers, by keycode - minKeycode_
-  std::shared_ptr<const KeyStateSnapshot::KeycodeTable> keycodesByVk_;
+  // A key is down while any keyboard holds it, as in the server's own key map.
+  void TakeKeyEvent(XGenericEventCookie& cookie) {
+    if (!XGetEventData(display, &cookie)) return;
+    const auto* raw = static_cast<const XIRawEvent*>(cookie.data);
+    const bool press = cookie.evtype == XI_RawKeyPress;
+    if (press || cookie.evtype == XI_RawKeyRelease) {
+      const unsigned keycode = static_cast<unsigned>(raw->detail);
+      SetBit(heldBySource[raw->sourceid], keycode, press);
+      // A key held at the start goes up with its first release, from whichever keyboard.
+      if (!press) SetBit(heldAtStart, keycode, false);
+    }
+    XFreeEventData(display, &cookie);
+  }
+
+  Display* display;
+  guint watch = 0;  // the main loop's watch on the connection
+  int xkbEventBase = -1;
+  int xiOpcode = -1;
+  bool followsEvents = false;
+  KeyBits heldAtStart{};
+  std::map<int, KeyBits> heldBySource;  // by the keyboard (slave device) the events came from
+  int minKeycode = 0;
+  std::vector<int> vkByKeycode;  // left and right codes for modifiers, by keycode - minKeycode
+  std::shared_ptr<const KeyStateSnapshot::KeycodeTable> keycodesByVk;
 };
 
-KeyboardReader& Reader() {
-  static KeyboardReader* reader = new KeyboardReader;
+KeyboardState::KeyboardState(const char* displayName)
+    : impl_(std::make_unique<Impl>(displayName)) {}
+
+KeyboardState::~KeyboardState() = default;
+
+bool KeyboardState::Connected() const { return impl_->display != nullptr; }
+
+bool KeyboardState::FollowsKeyEvents() const { return impl_->followsEvents; }
+
+KeyStateSnapshot KeyboardState::Read() {
+  std::lock_guard lock(mutex_);
+  if (impl_->display == nullptr) return {};
+  const KeyBits keys = impl_->Keys();
+  return {keys, impl_->keycodesByVk};
+}
+
+void KeyboardState::TakeEventsInMainLoop() {
+  std::lock_guard lock(mutex_);
+  Impl& s = *impl_;
+  if (s.display == nullptr || s.watch != 0) return;
+  // What arrived before is taken now: a reading from here on takes only what the loop has read.
+  s.TakeEvents(QueuedAfterFlush);
+  // Above the toolkit's own sources, so that a key that arrives with a timer tick is taken
+  // before the tick reads the keys.
+  s.watch = g_unix_fd_add_full(
+      G_PRIORITY_HIGH, ConnectionNumber(s.display), G_IO_IN,
+      [](gint, GIOCondition, gpointer self) -> gboolean {
+        auto& state = *static_cast<KeyboardState*>(self);
+        std::lock_guard lock(state.mutex_);
+        state.impl_->TakeEvents(QueuedAfterFlush);
+        return G_SOURCE_CONTINUE;
+      },
+      this, nullptr);
+}
+
+int KeyboardState::VirtualKeyOf(unsigned keycode) {
+  std::lock_guard lock(mutex_);
+  Impl& s = *impl_;
+  if (s.display == nullptr) return 0;
+  s.TakeEvents();
+  const unsigned index = keycode - static_cast<unsigned>(s.minKeycode);
+  if (keycode < static_cast<unsigned>(s.minKeycode) || index >= s.vkByKeycode.size()) return 0;
+  return MessageCode(s.vkByKeycode[index]);
+}
+
+namespace {
+
+// The program's reader is opened once and never closed: closing it at exit could meet a server
+// that is already gone, and Xlib ends the process on a lost connection.
+KeyboardState& Reader() {
+  static KeyboardState* reader = new KeyboardState(nullptr);
   return *reader;
 }
 
@@ -326,6 +435,8 @@ short KeyStateSnapshot::State(int virtualKey) const {
 }
 
 KeyStateSnapshot ReadKeyStates() { return Reader().Read(); }
+
+void TakeKeyEventsInMainLoop() { Reader().TakeEventsInMainLoop(); }
 
 short GetAsyncKeyState(int virtualKey) {
   // A code without a key costs no round trip.

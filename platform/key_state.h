@@ -4,6 +4,7 @@
 
 #include <array>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -83,14 +84,15 @@ inline constexpr short kKeyDown = static_cast<short>(0x8000);
 // kKeyDown while the key is held, 0 otherwise. VK_SHIFT, VK_CONTROL and VK_MENU are down while
 // either of their two keys is. Keypad keys are VK_NUMPAD0..9 and VK_DECIMAL whatever the Num Lock
 // state. The state is the X server's, so it holds whichever window has the focus; the display
-// ($DISPLAY) is opened on the first call and kept. Without a display, and for codes outside
-// 1..254 or without a key on the current layout, every key reads as up; nothing is reported and
-// the display is not tried again. The low "pressed since the last call" bit is never set.
-// Costs one round trip to the X server; ReadKeyStates answers several keys with one.
+// ($DISPLAY) is opened on the first call and kept (a KeyboardState). Without a display, and for
+// codes outside 1..254 or without a key on the current layout, every key reads as up; nothing
+// is reported and the display is not tried again. The low "pressed since the last call" bit is
+// never set. Answered from the key events already received; on a server without XInput 2 it
+// costs a round trip, and ReadKeyStates answers several keys with one.
 short GetAsyncKeyState(int virtualKey);
 
-// The whole keyboard as one reading of the X server saw it: for a caller that asks about several
-// keys at once, one round trip instead of one per key. States answer as GetAsyncKeyState does.
+// The whole keyboard at one reading: for a caller that asks about several keys at once, one
+// reading instead of one per key. States answer as GetAsyncKeyState does.
 class KeyStateSnapshot {
  public:
   // The keycodes of each virtual-key code (left and right ones for the modifiers) under the
@@ -112,9 +114,42 @@ class KeyStateSnapshot {
   std::shared_ptr<const KeycodeTable> keycodes_;  // shared with the reader until the layout changes
 };
 
-// Reads the state of every key: one round trip to the X server. Without a display every key
-// reads as up, as with GetAsyncKeyState.
+// The keyboard of one X display, through a connection of its own: the state of every key and
+// the virtual-key codes of its keycodes under the current layout, which it follows. Keys are
+// followed through XInput 2's raw key events, so that a reading only takes the events that have
+// arrived and waits for nothing; the keys held when it opens are read once. A server without
+// XInput 2 is asked for its whole key map at every reading instead. Safe from any thread.
+class KeyboardState {
+ public:
+  // displayName: as XOpenDisplay takes it; null for $DISPLAY.
+  explicit KeyboardState(const char* displayName);
+  ~KeyboardState();
+  KeyboardState(const KeyboardState&) = delete;
+  KeyboardState& operator=(const KeyboardState&) = delete;
+
+  bool Connected() const;
+  // The keys come from XInput 2's key events rather than a key map read per reading.
+  bool FollowsKeyEvents() const;
+  // Every key up without a connection.
+  KeyStateSnapshot Read();
+  // As VirtualKeyFromKeycode.
+  int VirtualKeyOf(unsigned keycode);
+  // From now on GLib's default main loop (the toolkit's) takes the events as they arrive, and
+  // a reading makes no system call at all; without it each reading looks for arrived events
+  // itself. Call it on the thread that runs that loop; the object must outlive the loop.
+  void TakeEventsInMainLoop();
+
+ private:
+  struct Impl;
+  std::mutex mutex_;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Reads the state of every key from the program's KeyboardState for $DISPLAY. Without a display
+// every key reads as up, as with GetAsyncKeyState.
 KeyStateSnapshot ReadKeyStates();
+// The program's KeyboardState: its TakeEventsInMainLoop.
+void TakeKeyEventsInMainLoop();
 
 // The code a key message carries for this key: the key's virtual-key code, except that the Shift,
 // Ctrl and Alt keys give VK_SHIFT, VK_CONTROL and VK_MENU, not their left or right codes.

@@ -13,6 +13,10 @@ namespace app {
 namespace {
 
 HotKeyPoller::KeyStateReader ReadXKeyboard() {
+  // From the first reading on, the main loop takes the key events as they come, and a tick
+  // only reads memory.
+  static const bool watched = (platform::TakeKeyEventsInMainLoop(), true);
+  static_cast<void>(watched);
   return [keys = platform::ReadKeyStates()](int virtualKey) { return keys.State(virtualKey); };
 }
 
@@ -36,8 +40,7 @@ void HotKeyPoller::PollKeyboard(const ButtonAssignments& assignments, HotKeyPort
   const bool anyKey =
       std::any_of(assignments.begin(), assignments.end(),
                   [](const ButtonAssignment& a) { return a.device == kKeyboardDevice; });
-  // One reading answers every key of the tick: one round trip, not one per key; none without
-  // a keyboard pair.
+  // One reading answers every key of the tick; none is taken without a keyboard pair.
   const KeyStateReader keyState = anyKey ? keyboard_() : KeyStateReader();
   const auto keyDown = [&](const ButtonAssignment& assignment) {
     return assignment.device == kKeyboardDevice && keyState(assignment.button) != 0;

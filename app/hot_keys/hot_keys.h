@@ -35,7 +35,7 @@ class HotKeyPoller {
   using KeyboardReader = std::function<KeyStateReader()>;
   using JoystickReader = std::function<std::uint32_t(int joystickId)>;
 
-  // By default one reading of the X server's key map per tick, and the platform's joysticks.
+  // By default one reading of the key state per tick, and the platform's joysticks.
   HotKeyPoller();
   HotKeyPoller(KeyboardReader keyboard, JoystickReader joystickButtons);
   // keyState is asked about each key on its own.

@@ -1,9 +1,11 @@
 // The main window's end: every timer stops before the pages, the monitor window and the device
 // link go, whichever way the window ends.
+#include <chrono>
 #include <functional>
 #include <optional>
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/frame.h>
 
 #include "app/main_dialog.h"
@@ -63,6 +65,42 @@ TEST_P(MainDialogEndTest, StopsAllTimersBeforePagesMonitorAndLinkGo) {
   ASSERT_TRUE(timersAtMonitorEnd.has_value());
   EXPECT_FALSE(*timersAtMonitorEnd);
   EXPECT_EQ(monitor.GetWindow(), nullptr);
+}
+
+// Idle passes follow every tick of the 10 ms and 23 ms timers; the window's controls have idle
+// work only now and then, so the passes reach them at most every 50 ms.
+TEST(MainDialogIdleTest, IdlePassesReachTheControlsSparingly) {
+  ScopedWorkingDirectory workingDirectory;
+  CVirtualDisplayDlg monitor([] { return false; });
+  int enableWindow = 0, enableVr = 0, minimized = 0;
+  auto* dialog =
+      new Vezazivedov_sys_testDlg(&monitor, AppOptionRefs{enableWindow, enableVr, minimized});
+  dialog->Start();
+  ASSERT_TRUE(PumpUntil([&] { return dialog->IsShownOnScreen(); }));
+  DrainEvents();
+  wxWindow* button = dialog->FindWindow(Vezazivedov_sys_testDlg::kSendConfigId);
+  ASSERT_NE(button, nullptr);
+  int passes = 0, controlVisits = 0;
+  const auto count = [](int& counter) {
+    return [&counter](wxIdleEvent& event) {
+      ++counter;
+      event.Skip();
+    };
+  };
+  dialog->Bind(wxEVT_IDLE, count(passes));
+  button->Bind(wxEVT_IDLE, count(controlVisits));
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(PumpUntil([&] {
+    wxWakeUpIdle();
+    return passes >= 60;
+  }));
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(controlVisits, 1);
+  EXPECT_LE(controlVisits, elapsed / std::chrono::milliseconds(50) + 2);
+  EXPECT_LT(controlVisits, passes);
+  dialog->Destroy();
+  PumpUntil([&] { return monitor.GetWindow() == nullptr; });
+  DrainEvents();
 }
 
 INSTANTIATE_TEST_SUITE_P(

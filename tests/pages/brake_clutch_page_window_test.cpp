@@ -216,6 +216,59 @@ TEST_F(BrakeClutchPageWindowTest, LiveInputMovesBarLabelAndCrossHair) {
   EXPECT_DOUBLE_EQ(clutchCross.y, 50.0);
 }
 
+// A page whose controls wait until it shows keeps its settings, its brake force and the live
+// input meanwhile; once shown, it shows exactly what a page made with its controls would.
+TEST_F(BrakeClutchPageWindowTest, ControlsMadeWhenShownShowWhatHappenedBefore) {
+  CreatePages();
+  auto* late = new CPedalsConfigDlg(owner_, PedalKind::kBrake, file_,
+                                    CPedalsConfigDlg::Controls::kWhenShown);
+  late->SetPosition(brake_->GetPosition());
+  EXPECT_FALSE(late->HasControls());
+  EXPECT_TRUE(late->GetChildren().empty());
+
+  // The same steps on both brake pages, each on both before the next (they share the stored
+  // force).
+  BrakeClutchSettings fromController = FromController(70);
+  fromController.band[5] = 64;
+  for (CPedalsConfigDlg* page : {brake_, late}) page->LoadPedalSettings(fromController);
+  for (CPedalsConfigDlg* page : {brake_, late}) page->BrakeForceUp();
+  for (CPedalsConfigDlg* page : {brake_, late}) {
+    for (int i = 0; i < 10; ++i) page->OnPedalInput(37.0);
+    page->SetEnglishTexts();
+  }
+  EXPECT_FALSE(late->HasControls());
+  EXPECT_EQ(late->Settings().dz_1, brake_->Settings().dz_1);
+  EXPECT_EQ(late->Settings().band, brake_->Settings().band);
+  EXPECT_EQ(late->InputPercent(), brake_->InputPercent());
+  EXPECT_EQ(late->OutputPercent(), brake_->OutputPercent());
+  EXPECT_EQ(owner_->applied, 2);  // each force step applied live
+
+  brake_->Hide();
+  late->Show();
+  ASSERT_TRUE(late->HasControls());
+  DrainEvents();
+  for (int id : {1015, 1016, 1017, 1018, 1019, 1030, 1033, 1050, 1053, 1055}) {
+    EXPECT_EQ(Label(late, id), Label(brake_, id)) << id;
+  }
+  EXPECT_EQ(Label(late, 1015), "71 %");
+  EXPECT_EQ(Label(late, 1017), "Max Braking Force");
+  EXPECT_EQ(LabelText(&late->PercentLabel()), LabelText(&brake_->PercentLabel()));
+  EXPECT_NE(LabelText(&late->PercentLabel()), "0%");
+  EXPECT_EQ(late->LiveBar().GetValue(), brake_->LiveBar().GetValue());
+  EXPECT_EQ(Control<wxButton>(late, 1058)->GetLabel(), "Curves");
+  EXPECT_TRUE(Control<wxCheckBox>(late, 1054)->GetValue());
+  EXPECT_EQ(page_test::CrossHairOnChart(*late).x, page_test::CrossHairOnChart(*brake_).x);
+  EXPECT_EQ(page_test::CrossHairOnChart(*late).y, page_test::CrossHairOnChart(*brake_).y);
+  const auto* curve = late->Chart().Core().GetChart(late->ChartSeries().CurveSeries(0), false);
+  ASSERT_NE(curve, nullptr);
+  EXPECT_DOUBLE_EQ(curve->Points().at(5).y, 114.0);
+
+  // From now on it follows like any page.
+  for (int i = 0; i < 10; ++i) late->OnPedalInput(80.0);
+  DrainEvents();
+  EXPECT_EQ(LabelText(&late->PercentLabel()), "100%");
+}
+
 TEST_F(BrakeClutchPageWindowTest, LiveBarFillsItsTemplateRectangleInsideABorder) {
   CreatePages();
   EXPECT_EQ(brake_->LiveBar().GetRect(), page_test::TemplatePixels(159, 20, 9, 252));

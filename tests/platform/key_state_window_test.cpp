@@ -1,10 +1,20 @@
 // The key state on a real X server: keys pressed through XTest read as down, then up again,
-// keycodes translate to their codes, and a layout change is followed.
+// keycodes translate to their codes, and a layout change is followed. Keys are followed through
+// key events, without a key map read per reading, except on a server without XInput 2.
 #include "platform/key_state.h"
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <dlfcn.h>
+#include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -12,6 +22,20 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <glib.h>
+
+namespace {
+std::atomic<int> keymapReads{0};
+}  // namespace
+
+// Counts the key map reads of the key-state layer, which reaches Xlib's through the dynamic
+// linker, and passes them on.
+extern "C" int XQueryKeymap(Display* display, char keys[32]) {
+  using Real = int (*)(Display*, char*);
+  static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "XQueryKeymap"));
+  ++keymapReads;
+  return real(display, keys);
+}
 
 namespace {
 
@@ -233,6 +257,154 @@ TEST_F(KeyStateWindowTest, FollowsAChangeOfTheKeyboardLayout) {
   EXPECT_TRUE(Eventually([&] { return IsDown(vk); }));
   Key(remapped_, false);
   EXPECT_TRUE(Eventually([&] { return !IsDown(vk); }));
+}
+
+// A key pressed and released is seen from the events alone; the key map is read once, at the
+// start, for what is held then.
+TEST_F(KeyStateWindowTest, KeysAreFollowedByEventsWithoutReadingTheKeyMap) {
+  const int readsBefore = keymapReads;
+  KeyboardState keyboard(nullptr);
+  ASSERT_TRUE(keyboard.Connected());
+  ASSERT_TRUE(keyboard.FollowsKeyEvents()) << "the test server has XInput 2";
+  EXPECT_EQ(keymapReads - readsBefore, 1);
+  const int readsAtStart = keymapReads;
+  for (unsigned long keysym : {XK_a, XK_F5, XK_Shift_L}) {
+    SCOPED_TRACE(XKeysymToString(keysym));
+    const KeyCode keycode = KeycodeOf(keysym);
+    const int vk = VirtualKeyFromKeysym(keysym);
+    EXPECT_EQ(keyboard.Read().State(vk), 0);
+    Key(keycode, true);
+    EXPECT_TRUE(Eventually([&] { return keyboard.Read().State(vk) == kKeyDown; }));
+    Key(keycode, false);
+    EXPECT_TRUE(Eventually([&] { return keyboard.Read().State(vk) == 0; }));
+  }
+  EXPECT_EQ(keymapReads, readsAtStart);
+}
+
+// A key already held when the state is first read, as when the program starts with a hot key
+// down, reads as down at once and goes up with its release.
+TEST_F(KeyStateWindowTest, AKeyHeldBeforeTheStartReadsDownUntilReleased) {
+  Key(KeycodeOf(XK_c), true);
+  Key(KeycodeOf(XK_Control_R), true);
+  KeyboardState keyboard(nullptr);
+  ASSERT_TRUE(keyboard.FollowsKeyEvents());
+  EXPECT_EQ(keyboard.Read().State('C'), kKeyDown);
+  EXPECT_EQ(keyboard.Read().State(VK_CONTROL), kKeyDown);
+  Key(KeycodeOf(XK_c), false);
+  EXPECT_TRUE(Eventually([&] { return keyboard.Read().State('C') == 0; }));
+  EXPECT_EQ(keyboard.Read().State(VK_RCONTROL), kKeyDown);
+  Key(KeycodeOf(XK_Control_R), false);
+  EXPECT_TRUE(Eventually([&] { return keyboard.Read().State(VK_CONTROL) == 0; }));
+  // Pressed again after the start: now from its events.
+  Key(KeycodeOf(XK_c), true);
+  EXPECT_TRUE(Eventually([&] { return keyboard.Read().State('C') == kKeyDown; }));
+}
+
+// Taken by the main loop as they arrive, the events still reach the readings, and the layout
+// is still followed.
+TEST_F(KeyStateWindowTest, KeysTakenByTheMainLoopReachTheReadings) {
+  KeyboardState keyboard(nullptr);
+  ASSERT_TRUE(keyboard.FollowsKeyEvents());
+  keyboard.TakeEventsInMainLoop();
+  const auto loopUntil = [&](auto condition) {
+    return Eventually([&] {
+      for (int i = 0; i < 100 && g_main_context_iteration(nullptr, FALSE); ++i) {
+      }
+      return condition();
+    });
+  };
+  const int readsBefore = keymapReads;
+  Key(KeycodeOf(XK_d), true);
+  EXPECT_TRUE(loopUntil([&] { return keyboard.Read().State('D') == kKeyDown; }));
+  Key(KeycodeOf(XK_d), false);
+  EXPECT_TRUE(loopUntil([&] { return keyboard.Read().State('D') == 0; }));
+  EXPECT_EQ(keymapReads, readsBefore);
+}
+
+// Events that arrived before the main loop took over count too: a key held when the state
+// was first read and released before the loop took over reads as up.
+TEST_F(KeyStateWindowTest, EventsBeforeTheMainLoopTookOverAreNotLost) {
+  Key(KeycodeOf(XK_e), true);
+  KeyboardState keyboard(nullptr);
+  ASSERT_EQ(keyboard.Read().State('E'), kKeyDown);
+  Key(KeycodeOf(XK_e), false);
+  // A second round trip: the server has written the release to every client by its reply.
+  XSync(display_, False);
+  keyboard.TakeEventsInMainLoop();
+  EXPECT_EQ(keyboard.Read().State('E'), 0);
+}
+
+// An X server of the test's own, started with the given extension turned off.
+class PrivateXServer {
+ public:
+  explicit PrivateXServer(const char* disabledExtension) {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, ready[0]);
+    const std::string fd = std::to_string(ready[1]);
+    const char* argv[] = {"Xvfb",       "-displayfd",      fd.c_str(),  "-screen",
+                          "0",          "320x240x24",      "-nolisten", "tcp",
+                          "-extension", disabledExtension, nullptr};
+    if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char* const*>(argv), environ) !=
+        0) {
+      pid_ = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    close(ready[1]);
+    // The server writes its display number once it takes connections.
+    std::string number;
+    pollfd wait{ready[0], POLLIN, 0};
+    char c = 0;
+    while (pid_ > 0 && poll(&wait, 1, 20000) == 1 && read(ready[0], &c, 1) == 1 && c != '\n')
+      number += c;
+    close(ready[0]);
+    if (!number.empty()) name_ = ":" + number;
+  }
+  ~PrivateXServer() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+  PrivateXServer(const PrivateXServer&) = delete;
+  PrivateXServer& operator=(const PrivateXServer&) = delete;
+
+  // Empty when the server could not start.
+  const std::string& Name() const { return name_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string name_;
+};
+
+// Without XInput 2's events every reading asks the server for its key map, as before. Xvfb
+// cannot turn XInput off, but without the generic events that carry XInput 2's it sends none.
+TEST(KeyStateWithoutXInputTest, ReadsTheKeyMapAtEveryReading) {
+  PrivateXServer server("Generic Event Extension");
+  ASSERT_FALSE(server.Name().empty()) << "Xvfb did not start";
+  Display* display = XOpenDisplay(server.Name().c_str());
+  ASSERT_NE(display, nullptr);
+  int opcode = 0, event = 0, error = 0;
+  ASSERT_FALSE(XQueryExtension(display, "Generic Event Extension", &opcode, &event, &error));
+
+  {
+    KeyboardState keyboard(server.Name().c_str());
+    ASSERT_TRUE(keyboard.Connected());
+    EXPECT_FALSE(keyboard.FollowsKeyEvents());
+    const KeyCode keycode = XKeysymToKeycode(display, XK_b);
+    XTestFakeKeyEvent(display, keycode, True, CurrentTime);
+    XSync(display, False);
+    const int readsBefore = keymapReads;
+    EXPECT_EQ(keyboard.Read().State('B'), kKeyDown);
+    EXPECT_EQ(keymapReads - readsBefore, 1);
+    XTestFakeKeyEvent(display, keycode, False, CurrentTime);
+    XSync(display, False);
+    EXPECT_EQ(keyboard.Read().State('B'), 0);
+    EXPECT_EQ(keymapReads - readsBefore, 2);
+  }
+  XCloseDisplay(display);
 }
 
 }  // namespace

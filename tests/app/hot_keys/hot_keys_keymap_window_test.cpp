@@ -1,16 +1,15 @@
-// The hot-key poll on the real X server: every keyboard key of a tick is answered from one
-// reading of the key map, so three assigned keys cost one round trip per tick, not three.
+// The hot-key poll on the real X server: the keys are followed through the key events that the
+// main loop takes as they arrive, so a tick reads no key map, however many keys are assigned.
 #include <dlfcn.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "app/hot_keys/hot_keys.h"
 #include "hot_keys_actions.h"
+#include "tests/support/window_test.h"
 
 // After gtest: Xlib's macros (None, Bool, ...) would clash with its names.
 #include <X11/Xlib.h>
@@ -34,7 +33,7 @@ namespace {
 
 using testing::ElementsAre;
 
-TEST(HotKeyKeymapTest, ThreeKeyboardKeysReadTheKeyMapOncePerTick) {
+TEST(HotKeyKeymapTest, ThreeKeyboardKeysReadNoKeyMapAtTheTicks) {
   ButtonAssignments assignments{};
   assignments[kThrottleASlot] = {kKeyboardDevice, 'A'};
   assignments[kThrottleBSlot] = {kKeyboardDevice, 'B'};
@@ -43,18 +42,22 @@ TEST(HotKeyKeymapTest, ThreeKeyboardKeysReadTheKeyMapOncePerTick) {
   HotKeyPoller poller;
   poller.Tick(assignments, false, actions);  // opens the display
   keymapReads = 0;
-  for (int i = 0; i < 10; ++i) poller.Tick(assignments, false, actions);
-  EXPECT_EQ(keymapReads, 10);
+  for (int i = 0; i < 10; ++i) {
+    DrainEvents();
+    poller.Tick(assignments, false, actions);
+  }
+  EXPECT_EQ(keymapReads, 0);
   EXPECT_THAT(actions.calls, testing::IsEmpty());
 
-  // And the one reading answers each key: F9 held selects preset C.
+  // And the reading answers each key: F9 held selects preset C, as the ticks of the main
+  // loop see it.
   ASSERT_EQ(std::system("xdotool keydown F9"), 0);
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (actions.calls.empty() && std::chrono::steady_clock::now() < until) {
+  EXPECT_TRUE(PumpUntil([&] {
     poller.Tick(assignments, false, actions);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+    return !actions.calls.empty();
+  }));
   std::system("xdotool keyup F9");
+  EXPECT_EQ(keymapReads, 0);
   EXPECT_THAT(actions.calls, ElementsAre("preset 2"));
 }
 
