@@ -6,6 +6,7 @@
 
 #include "app/backup/backup_file.h"
 #include "pages/page_texts.h"
+#include "platform/ui/message_box.h"
 
 namespace app {
 
@@ -30,8 +31,8 @@ std::optional<std::string> ChooseBackupFileToOpen(wxWindow* owner) {
 }
 
 pages::QuestionAnswer AskBackupQuestion(wxWindow* owner, const std::string& message) {
-  wxMessageDialog box(owner, wxString::FromUTF8(message), pages::kQuestionCaption,
-                      wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION);
+  platform::MessageBox box(owner, wxString::FromUTF8(message), pages::kQuestionCaption,
+                           wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION);
   switch (box.ShowModal()) {
     case wxID_YES: return pages::QuestionAnswer::kYes;
     case wxID_NO: return pages::QuestionAnswer::kNo;

@@ -583,7 +583,8 @@ def case_exit_clean(ctx, workdir):
 
 
 def case_exit_with_unsent_changes(ctx, workdir):
-    """Exit with unsent changes asks; No and a closed box keep the program, Yes ends it."""
+    """Exit with unsent changes asks; No keeps the program, Escape and the close request leave
+    the question asking, Yes ends the program."""
     p = ctx.start(workdir)
     connect(p)
     p.make_dirty()
@@ -591,18 +592,22 @@ def case_exit_with_unsent_changes(ctx, workdir):
     p.answer("No")
     handled(p.window, "the answer No")
     check(p.alive(), "No keeps the program running")
-    # Esc on the box closes it without an answer: not a Yes.
     key("Escape")  # on the main window: the same exit
     box = p.question_box()
-    _, _, w, h = geometry(box)
-    xdotool("mousemove", "--window", box, w // 2, h // 3)
-    key("Escape")
-    wait_for(lambda: not find_windows(p.pid, "^Orvo Pedals$"), 3, "the box to close")
-    handled(p.window, "the closed question")
-    check(p.alive(), "closing the question keeps the program running")
-    click_centre(p.window, EXIT)
+    keeps_asking(p, box, [("Escape", lambda: (focus(box), key("Escape"))),
+                          ("the close request", lambda: send_close_request(box))])
+    check(p.alive(), "the question keeps the program running")
     p.answer("Yes")
     check(p.wait_end() == 0, "Yes ends the program")
+
+
+def keeps_asking(p, box, attempts):
+    """Each (name, attempt) tries to send the question away; once the program has handled it,
+    the same box still asks."""
+    for name, attempt in attempts:
+        attempt()
+        handled(box, name + " on the question")
+        check(find_windows(p.pid, "^Orvo Pedals$") == [box], name + " leaves the question asking")
 
 
 def case_language(ctx, workdir):
