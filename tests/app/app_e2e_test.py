@@ -1302,6 +1302,60 @@ def case_edited_settings_file(ctx, workdir):
     p.stop()
 
 
+# The throttle page's "+" of its 0 % point.
+PAGE_BAND_0_PLUS = (PAGE[0] + int(69 * DLU_X), PAGE[1] + int(183.5 * DLU_Y))
+
+
+def click_close_button(window):
+    """Clicks the close button at the right end of openbox's title bar, as a person would."""
+    info = subprocess.run(["xwininfo", "-id", str(window)], capture_output=True, text=True).stdout
+    x = int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1))
+    y = int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", info).group(1))
+    width = int(re.search(r"Width:\s+(\d+)", info).group(1))
+    extents = subprocess.run(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"],
+                             capture_output=True, text=True).stdout
+    _, right, top, _ = (int(v) for v in re.findall(r"\d+", extents.split("=", 1)[1]))
+    # The buttons are square, as tall as the title bar, the close button rightmost.
+    xdotool("mousemove", x + width + right - top // 2 - 1, y - top // 2)
+    xdotool("click", 1)
+
+
+def case_preset_question_must_be_answered(ctx, workdir):
+    """Under a window manager, preset A edited (its 0 % point to 4 %) and Preset B clicked: the
+    question stays through Escape, Alt+F4 and the title bar's close button, with nothing switched,
+    sent or written; Yes then saves preset A and loads B."""
+    write_settings(workdir, "[CNF]\npreset=0\n[PRESET_1]\ndz_0=7\n")
+    ini = os.path.join(workdir, "presets.ini")
+    with WindowManager(workdir):
+        p = ctx.start(workdir)
+        connect(p)
+        for _ in range(4):
+            click(p.window, *PAGE_BAND_0_PLUS)
+        handled(p.window, "the clicks on the 0 % point's +")
+        settings = describe(ini)
+        sent = len(p.log_lines())
+        click(p.window, *PAGE_PRESET_B)
+        box = p.question_box()
+        drawn(box, "the preset question", ctx.shot("preset-question-spanish.png"))
+
+        def activate():
+            xdotool("windowactivate", "--sync", box)
+            handled(box, "the question activated")
+        keeps_asking(p, box, [("Escape", lambda: (activate(), key("Escape"))),
+                              ("Alt+F4", lambda: (activate(), key("alt+F4"))),
+                              ("the close button", lambda: click_close_button(box))])
+        check(describe(ini) == settings, "presets.ini is unchanged while the question asks")
+        check(len(p.log_lines()) == sent, "nothing is sent while the question asks")
+        p.answer("Yes")
+        saved = wait_for(lambda: [t for t in [read_ini(ini)]
+                                  if ini_value(t, "CNF", "preset") == "1"], 5,
+                         "preset B selected")[0]
+        check(ini_value(saved, "PRESET_0", "band_0") == "4.0", "Yes saves preset A's 0 % point")
+        wait_for(lambda: len(p.log_lines()) >= sent + 2, 5, "preset B applied live")
+        check_send_pair(p.log_lines()[sent:sent + 2], store=False)
+        p.stop()
+
+
 def case_hot_key_preset(ctx, workdir):
     """A keyboard key assigned to throttle preset B acts while the window is hidden: preset B is
     loaded, written as selected and applied live; pressing it again does nothing."""
