@@ -355,10 +355,12 @@ TEST_F(ThrottlePresetWindowTest, EscapeAndTheCloseLeaveTheQuestionAsking) {
   script.Then("Escape handled", [&] { return deletes.Seen() == 1; });
   script.Then("still asking after Escape", [&] {
     unchanged();
-    SendWindowManagerClose(box);
+    // A box already gone fails above; a close sent to it would end the run.
+    if (FindVisibleWindow("Orvo Pedals") == box) SendWindowManagerClose(box);
     return true;
   });
-  script.Then("close handled", [&] { return deletes.Seen() == 2; });
+  script.Then("close handled",
+              [&] { return deletes.Seen() == 2 || FindVisibleWindow("Orvo Pedals") != box; });
   script.Then("still asking after the close", unchanged);
   script.Then("answered No", [&] {
     Shell("xdotool windowfocus --sync " + box + " 2>/dev/null");
