@@ -1356,6 +1356,30 @@ def case_preset_question_must_be_answered(ctx, workdir):
         p.stop()
 
 
+def case_unsaved_question_must_be_answered(ctx, workdir):
+    """Get Config and Load Preset over unsent changes ask; Escape and the close request leave
+    the question asking with nothing fetched, sent or opened; No ends each with nothing
+    changed."""
+    p = ctx.start(workdir)
+    connect(p)
+    p.make_dirty()
+    ini = os.path.join(workdir, "presets.ini")
+    for name, button in (("Get Config", GET), ("Load Preset", RESTORE)):
+        settings = describe(ini)
+        sent = len(p.log_lines())
+        click_centre(p.window, button)
+        box = p.question_box()
+        keeps_asking(p, box, [("Escape", lambda: (focus(box), key("Escape"))),
+                              ("the close request", lambda: send_close_request(box))])
+        check(not find_windows(p.pid, FILE_DIALOG_TITLE), name + ": no file dialog yet")
+        p.answer("No")
+        handled(p.window, name + " answered No")
+        check(not find_windows(p.pid, FILE_DIALOG_TITLE), name + ": No opens no file dialog")
+        check(len(p.log_lines()) == sent, name + ": nothing is sent")
+        check(describe(ini) == settings, name + ": presets.ini is unchanged")
+    p.stop()
+
+
 def case_hot_key_preset(ctx, workdir):
     """A keyboard key assigned to throttle preset B acts while the window is hidden: preset B is
     loaded, written as selected and applied live; pressing it again does nothing."""
