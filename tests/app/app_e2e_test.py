@@ -1258,6 +1258,34 @@ def case_backup_restore(ctx, workdir):
     p.stop()
 
 
+def case_backup_starts_in_documents(ctx, workdir):
+    """Save Preset's dialog starts in the documents folder that the user's folders name: Save
+    pressed at once writes the proposed name there; with that folder gone, into the home folder;
+    never into the hidden working folder."""
+    p = ctx.start(workdir)
+    home = os.path.join(ctx.case_folder, "run-%d" % ctx.runs, "home")
+    os.makedirs(os.path.join(home, ".config"))
+    with open(os.path.join(home, ".config", "user-dirs.dirs"), "w") as f:
+        f.write('XDG_DOCUMENTS_DIR="$HOME/Documentos"\n')
+    documents = os.path.join(home, "Documentos")
+    os.makedirs(documents)
+    connect(p)
+    for folder, shot in ((documents, "backup-save-documents.png"), (home, "backup-save-home.png")):
+        click_centre(p.window, BACKUP)
+        dialog = file_dialog(p)
+        grab(dialog, ctx.shot(shot))
+        focus(dialog)
+        key("Return")
+        saved = os.path.join(folder, "orvo_pedals_backup.txt")
+        wait_for(lambda: os.path.exists(saved) and not find_windows(p.pid, FILE_DIALOG_TITLE), 5,
+                 "the backup in " + folder)
+        check(len(re.findall(r"^\w+=", read_ini(saved), re.M)) == 73, "a whole backup")
+        check(not os.path.exists(os.path.join(workdir, "orvo_pedals_backup.txt")),
+              "nothing in the working folder")
+        shutil.rmtree(documents, ignore_errors=True)
+    p.stop()
+
+
 # The throttle page's "-" of its 50 % point, in pixels from the page's corner.
 PAGE_BAND_50_MINUS = (PAGE[0] + int(109 * DLU_X), PAGE[1] + int(168.5 * DLU_Y))
 
