@@ -1033,6 +1033,13 @@ def file_dialog(p):
     return found
 
 
+def accept_typed_path(dialog):
+    """Return in the chooser once it shows the typed path settled: started in a folder, GTK's
+    open chooser passes over a Return that comes while it still completes what was typed."""
+    drawn(dialog, "the typed path")
+    key("Return")
+
+
 def read_ini(path):
     with open(path, encoding="utf-8") as f:
         return f.read()
@@ -1236,14 +1243,17 @@ def case_backup_restore(ctx, workdir):
     check(len(re.findall(r"^\w+=", saved, re.M)) == 73, "73 keys: no brake or clutch section")
     check(len(p.log_lines()) == before, "a backup sends nothing")
 
-    with open(backup, "w", encoding="utf-8") as f:
+    # The open dialog starts in the home folder (no documents folder here): the name alone finds
+    # a backup kept there.
+    home = os.path.join(ctx.case_folder, "run-%d" % ctx.runs, "home")
+    with open(os.path.join(home, "my backup.txt"), "w", encoding="utf-8") as f:
         f.write(saved.replace("actual_preset=0", "actual_preset=2").replace("dz_0=17", "dz_0=23"))
     click_centre(p.window, RESTORE)
     dialog = file_dialog(p)
     focus(dialog)
     key("ctrl+l")
-    type_text(backup)
-    key("Return")
+    type_text("my backup.txt")
+    accept_typed_path(dialog)
     wait_for(lambda: len(p.log_lines()) >= before + 4, 5, "the restore's two live applies")
     handled(p.window, "the restore")
     lines = p.log_lines()[before:]

@@ -288,7 +288,8 @@ TEST_F(BackupDialogsWindowTest, LoadPresetOfATruncatedBackupAsksFirst) {
                         Keys("ctrl+l");
                         Type(chosen);
                       },
-                      [] { Keys("Return"); }});
+                      [] { Keys("Return"); }},
+                     kRepeat);
     bool asked = false;
     ModalDriver question("Orvo Pedals", yes ? "restore_incomplete_yes" : "restore_incomplete",
                          {[&] {
