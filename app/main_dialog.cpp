@@ -30,6 +30,7 @@
 #include "pages/throttle_page.h"
 #include "platform/mci_sound.h"
 #include "platform/profile_settings.h"
+#include "platform/ui/message_box.h"
 
 namespace app {
 
@@ -611,8 +612,8 @@ void Vezazivedov_sys_testDlg::ShowConnected(bool connected) {
 }
 
 pages::QuestionAnswer Vezazivedov_sys_testDlg::AskUnsavedChanges(const std::string& question) {
-  wxMessageDialog box(this, wxString::FromUTF8(question), pages::kQuestionCaption,
-                      wxYES_NO | wxICON_EXCLAMATION);
+  platform::MessageBox box(this, wxString::FromUTF8(question), pages::kQuestionCaption,
+                           wxYES_NO | wxICON_EXCLAMATION);
   switch (box.ShowModal()) {
     case wxID_YES: return pages::QuestionAnswer::kYes;
     case wxID_NO: return pages::QuestionAnswer::kNo;

@@ -18,6 +18,7 @@
 #include "chart/chart_menu.h"
 #include "chart/chart_print.h"
 #include "chart/chart_xml_writer.h"
+#include "platform/ui/message_box.h"
 
 namespace chart {
 
@@ -76,8 +77,9 @@ SizeF CChartContainer::Host::ClientSize() const {
 void CChartContainer::Host::Redraw() { owner_.ClearLiveLinesAndRepaint(); }
 
 bool CChartContainer::Host::ConfirmReplaceData() {
-  return wxMessageBox("You will replace all old chart data. Replace anyway?", MessageCaption(),
-                      wxYES_NO | wxICON_QUESTION, HasWindow() ? &owner_ : nullptr) == wxYES;
+  return platform::ShowMessageBox("You will replace all old chart data. Replace anyway?",
+                                  MessageCaption(), wxYES_NO | wxICON_QUESTION,
+                                  HasWindow() ? &owner_ : nullptr) == wxYES;
 }
 
 void CChartContainer::Host::ShowVerticalTrackLine(int x, int y) {

@@ -20,6 +20,7 @@
 #include "chart/chart_container.h"
 #include "chart/chart_draw.h"
 #include "chart/chart_paint.h"
+#include "platform/ui/message_box.h"
 
 namespace chart {
 namespace {
@@ -355,8 +356,8 @@ void CChartDataView::OnDataViewLButtonDown(wxMouseEvent& event) {
 
 void CChartDataView::OnDataViewRButtonDown(wxMouseEvent& event) {
   if (!model_.SelectedCells().empty() &&
-      wxMessageBox("Are you going to deselect all selected cells?(YES/NO", Caption(),
-                   wxYES_NO | wxICON_QUESTION, this) == wxYES) {
+      platform::ShowMessageBox("Are you going to deselect all selected cells?(YES/NO", Caption(),
+                               wxYES_NO | wxICON_QUESTION, this) == wxYES) {
     model_.ClearSelection();
     container_.Core().SyncDataViewCell(-1, 0, 0.0, 0.0, false);
     RefreshAll();

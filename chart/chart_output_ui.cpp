@@ -15,6 +15,8 @@
 #include <wx/stdpaths.h>
 
 #include "platform/display_text.h"
+#include "platform/ui/message_box.h"
+#include "platform/ui/user_folders.h"
 #include "platform/whole_file.h"
 
 namespace chart {
@@ -66,7 +68,7 @@ wxString ChartOutputUi::AskSavePath(wxWindow* parent, const ChartSaveDialogSpec&
     chosen.SetExt(spec.defaultExtension);
     const wxString caption = wxTheApp ? wxTheApp->GetAppDisplayName() : wxString();
     if (!chosen.FileExists() ||
-        wxMessageBox(
+        platform::ShowMessageBox(
             PathForMessage(chosen.GetFullName()) + " already exists.\nDo you want to replace it?",
             caption, wxYES_NO | wxICON_EXCLAMATION, &dialog) == wxYES) {
       return chosen.GetFullPath();
@@ -110,15 +112,7 @@ std::vector<wxString> WildcardExtensions(const wxString& wildcard) {
   return extensions;
 }
 
-wxString ChartOutputFolder() {
-  // The pictures folder comes from the XDG user folders; it is the home folder when they name
-  // none, and a folder named there may have been removed since.
-  for (const wxString& folder : {wxStandardPaths::Get().GetUserDir(wxStandardPaths::Dir_Pictures),
-                                 wxFileName::GetHomeDir()}) {
-    if (!folder.empty() && wxFileName::DirExists(folder)) return folder;
-  }
-  return {};
-}
+wxString ChartOutputFolder() { return platform::ExistingUserFolder(wxStandardPaths::Dir_Pictures); }
 
 bool WriteFileWhole(const wxString& path, const void* data, std::size_t size) {
   return platform::ReplaceFileContents(std::string(path.fn_str()),

@@ -9,6 +9,7 @@
 #include "pages/font_static.h"
 #include "pages/page_owner.h"
 #include "pages/value_row_sizes.h"
+#include "platform/ui/message_box.h"
 
 namespace pages {
 
@@ -51,7 +52,7 @@ const std::array<const char*, kThrottlePresetCount> kPresetTexts{"Preset A", "Pr
 
 int DefaultQuestionBox(wxWindow* parent, const wxString& message, const wxString& caption,
                        long style) {
-  wxMessageDialog box(parent, message, caption, style);
+  platform::MessageBox box(parent, message, caption, style);
   return box.ShowModal();
 }
 

@@ -38,7 +38,7 @@ class CPedalsConfig2Dlg : public wxPanel, private ThrottlePageView {
   static constexpr int kHeightDlu = 278;
 
   // Shows the save question; returns wxID_YES, wxID_NO, or anything else for a box closed
-  // without an answer. The default is a wxMessageDialog.
+  // without an answer. The default is a platform::MessageBox.
   using QuestionBox = std::function<int(wxWindow* parent, const wxString& message,
                                         const wxString& caption, long style)>;
 

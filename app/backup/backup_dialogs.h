@@ -10,6 +10,7 @@ class wxWindow;
 
 namespace app {
 
+// Both dialogs start in the user's documents folder, else the home folder.
 // The save dialog: initial name "orvo_pedals_backup.txt", text files, asks before replacing
 // an existing file. The chosen path, or nothing when the user cancels.
 std::optional<std::string> ChooseBackupFileToSave(wxWindow* owner);

@@ -584,7 +584,8 @@ def case_exit_clean(ctx, workdir):
 
 
 def case_exit_with_unsent_changes(ctx, workdir):
-    """Exit with unsent changes asks; No and a closed box keep the program, Yes ends it."""
+    """Exit with unsent changes asks; No keeps the program, Escape and the close request leave
+    the question asking, Yes ends the program."""
     p = ctx.start(workdir)
     connect(p)
     p.make_dirty()
@@ -592,18 +593,22 @@ def case_exit_with_unsent_changes(ctx, workdir):
     p.answer("No")
     handled(p.window, "the answer No")
     check(p.alive(), "No keeps the program running")
-    # Esc on the box closes it without an answer: not a Yes.
     key("Escape")  # on the main window: the same exit
     box = p.question_box()
-    _, _, w, h = geometry(box)
-    xdotool("mousemove", "--window", box, w // 2, h // 3)
-    key("Escape")
-    wait_for(lambda: not find_windows(p.pid, "^Orvo Pedals$"), 3, "the box to close")
-    handled(p.window, "the closed question")
-    check(p.alive(), "closing the question keeps the program running")
-    click_centre(p.window, EXIT)
+    keeps_asking(p, box, [("Escape", lambda: (focus(box), key("Escape"))),
+                          ("the close request", lambda: send_close_request(box))])
+    check(p.alive(), "the question keeps the program running")
     p.answer("Yes")
     check(p.wait_end() == 0, "Yes ends the program")
+
+
+def keeps_asking(p, box, attempts):
+    """Each (name, attempt) tries to send the question away; once the program has handled it,
+    the same box still asks."""
+    for name, attempt in attempts:
+        attempt()
+        handled(box, name + " on the question")
+        check(find_windows(p.pid, "^Orvo Pedals$") == [box], name + " leaves the question asking")
 
 
 def case_language(ctx, workdir):
@@ -1029,6 +1034,13 @@ def file_dialog(p):
     return found
 
 
+def accept_typed_path(dialog):
+    """Return in the chooser once it shows the typed path settled: started in a folder, GTK's
+    open chooser passes over a Return that comes while it still completes what was typed."""
+    drawn(dialog, "the typed path")
+    key("Return")
+
+
 def read_ini(path):
     with open(path, encoding="utf-8") as f:
         return f.read()
@@ -1232,14 +1244,17 @@ def case_backup_restore(ctx, workdir):
     check(len(re.findall(r"^\w+=", saved, re.M)) == 73, "73 keys: no brake or clutch section")
     check(len(p.log_lines()) == before, "a backup sends nothing")
 
-    with open(backup, "w", encoding="utf-8") as f:
+    # The open dialog starts in the home folder (no documents folder here): the name alone finds
+    # a backup kept there.
+    home = os.path.join(ctx.case_folder, "run-%d" % ctx.runs, "home")
+    with open(os.path.join(home, "my backup.txt"), "w", encoding="utf-8") as f:
         f.write(saved.replace("actual_preset=0", "actual_preset=2").replace("dz_0=17", "dz_0=23"))
     click_centre(p.window, RESTORE)
     dialog = file_dialog(p)
     focus(dialog)
     key("ctrl+l")
-    type_text(backup)
-    key("Return")
+    type_text("my backup.txt")
+    accept_typed_path(dialog)
     wait_for(lambda: len(p.log_lines()) >= before + 4, 5, "the restore's two live applies")
     handled(p.window, "the restore")
     lines = p.log_lines()[before:]
@@ -1251,6 +1266,34 @@ def case_backup_restore(ctx, workdir):
     check(ini_value(settings, "PRESET_2", "dz_0") == "23", "the presets are restored")
     check(ini_value(settings, "BRAKE", "max_force") is None,
           "a file without a brake section leaves the brake's stored force alone")
+    p.stop()
+
+
+def case_backup_starts_in_documents(ctx, workdir):
+    """Save Preset's dialog starts in the documents folder that the user's folders name: Save
+    pressed at once writes the proposed name there; with that folder gone, into the home folder;
+    never into the hidden working folder."""
+    p = ctx.start(workdir)
+    home = os.path.join(ctx.case_folder, "run-%d" % ctx.runs, "home")
+    os.makedirs(os.path.join(home, ".config"))
+    with open(os.path.join(home, ".config", "user-dirs.dirs"), "w") as f:
+        f.write('XDG_DOCUMENTS_DIR="$HOME/Documentos"\n')
+    documents = os.path.join(home, "Documentos")
+    os.makedirs(documents)
+    connect(p)
+    for folder, shot in ((documents, "backup-save-documents.png"), (home, "backup-save-home.png")):
+        click_centre(p.window, BACKUP)
+        dialog = file_dialog(p)
+        grab(dialog, ctx.shot(shot))
+        focus(dialog)
+        key("Return")
+        saved = os.path.join(folder, "orvo_pedals_backup.txt")
+        wait_for(lambda: os.path.exists(saved) and not find_windows(p.pid, FILE_DIALOG_TITLE), 5,
+                 "the backup in " + folder)
+        check(len(re.findall(r"^\w+=", read_ini(saved), re.M)) == 73, "a whole backup")
+        check(not os.path.exists(os.path.join(workdir, "orvo_pedals_backup.txt")),
+              "nothing in the working folder")
+        shutil.rmtree(documents, ignore_errors=True)
     p.stop()
 
 
@@ -1295,6 +1338,84 @@ def case_edited_settings_file(ctx, workdir):
                       "the preset written after the send")[0]
     check(ini_value(stored, "PRESET_0", "band_20") == "20.0", "band_20 written as shown")
     check(ini_value(stored, "PRESET_0", "band_50") == "99.0", "band_50 written as shown")
+    p.stop()
+
+
+# The throttle page's "+" of its 0 % point.
+PAGE_BAND_0_PLUS = (PAGE[0] + int(69 * DLU_X), PAGE[1] + int(183.5 * DLU_Y))
+
+
+def click_close_button(window):
+    """Clicks the close button at the right end of openbox's title bar, as a person would."""
+    info = subprocess.run(["xwininfo", "-id", str(window)], capture_output=True, text=True).stdout
+    x = int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1))
+    y = int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", info).group(1))
+    width = int(re.search(r"Width:\s+(\d+)", info).group(1))
+    extents = subprocess.run(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"],
+                             capture_output=True, text=True).stdout
+    _, right, top, _ = (int(v) for v in re.findall(r"\d+", extents.split("=", 1)[1]))
+    # The buttons are square, as tall as the title bar, the close button rightmost.
+    xdotool("mousemove", x + width + right - top // 2 - 1, y - top // 2)
+    xdotool("click", 1)
+
+
+def case_preset_question_must_be_answered(ctx, workdir):
+    """Under a window manager, preset A edited (its 0 % point to 4 %) and Preset B clicked: the
+    question stays through Escape, Alt+F4 and the title bar's close button, with nothing switched,
+    sent or written; Yes then saves preset A and loads B."""
+    write_settings(workdir, "[CNF]\npreset=0\n[PRESET_1]\ndz_0=7\n")
+    ini = os.path.join(workdir, "presets.ini")
+    with WindowManager(workdir):
+        p = ctx.start(workdir)
+        connect(p)
+        for _ in range(4):
+            click(p.window, *PAGE_BAND_0_PLUS)
+        handled(p.window, "the clicks on the 0 % point's +")
+        settings = describe(ini)
+        sent = len(p.log_lines())
+        click(p.window, *PAGE_PRESET_B)
+        box = p.question_box()
+        drawn(box, "the preset question", ctx.shot("preset-question-spanish.png"))
+
+        def activate():
+            xdotool("windowactivate", "--sync", box)
+            handled(box, "the question activated")
+        keeps_asking(p, box, [("Escape", lambda: (activate(), key("Escape"))),
+                              ("Alt+F4", lambda: (activate(), key("alt+F4"))),
+                              ("the close button", lambda: click_close_button(box))])
+        check(describe(ini) == settings, "presets.ini is unchanged while the question asks")
+        check(len(p.log_lines()) == sent, "nothing is sent while the question asks")
+        p.answer("Yes")
+        saved = wait_for(lambda: [t for t in [read_ini(ini)]
+                                  if ini_value(t, "CNF", "preset") == "1"], 5,
+                         "preset B selected")[0]
+        check(ini_value(saved, "PRESET_0", "band_0") == "4.0", "Yes saves preset A's 0 % point")
+        wait_for(lambda: len(p.log_lines()) >= sent + 2, 5, "preset B applied live")
+        check_send_pair(p.log_lines()[sent:sent + 2], store=False)
+        p.stop()
+
+
+def case_unsaved_question_must_be_answered(ctx, workdir):
+    """Get Config and Load Preset over unsent changes ask; Escape and the close request leave
+    the question asking with nothing fetched, sent or opened; No ends each with nothing
+    changed."""
+    p = ctx.start(workdir)
+    connect(p)
+    p.make_dirty()
+    ini = os.path.join(workdir, "presets.ini")
+    for name, button in (("Get Config", GET), ("Load Preset", RESTORE)):
+        settings = describe(ini)
+        sent = len(p.log_lines())
+        click_centre(p.window, button)
+        box = p.question_box()
+        keeps_asking(p, box, [("Escape", lambda: (focus(box), key("Escape"))),
+                              ("the close request", lambda: send_close_request(box))])
+        check(not find_windows(p.pid, FILE_DIALOG_TITLE), name + ": no file dialog yet")
+        p.answer("No")
+        handled(p.window, name + " answered No")
+        check(not find_windows(p.pid, FILE_DIALOG_TITLE), name + ": No opens no file dialog")
+        check(len(p.log_lines()) == sent, name + ": nothing is sent")
+        check(describe(ini) == settings, name + ": presets.ini is unchanged")
     p.stop()
 
 

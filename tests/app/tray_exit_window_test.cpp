@@ -47,10 +47,14 @@ std::string OpenAssignmentDialog() {
   return {};
 }
 
-bool CloseWithEscape(const std::string& id) {
+// Escape ends a file chooser or the assignment dialog; the question, which has no Cancel,
+// ignores it and is answered No.
+bool Dismiss(const std::string& id) {
   if (id.empty()) return false;
+  const bool question = id == FindVisibleWindow("Orvo Pedals");
   // Without a window manager nothing gives the window the keyboard.
-  Shell("xdotool windowfocus --sync " + id + " 2>/dev/null; xdotool key Escape");
+  Shell("xdotool windowfocus --sync " + id + " 2>/dev/null; xdotool key " +
+        (question ? "alt+n" : "Escape"));
   return true;
 }
 
@@ -110,8 +114,8 @@ TEST_P(TrayExitUnderModalWindowTest, ExitDuringAWindowNeitherAsksNorEndsUntilThe
   int modalWindowsAfterExit = 0;
   // The way out of a failing run: a question asked inside the window first, then the window.
   UiScript script([] {
-    return CloseWithEscape(FindVisibleWindow("Orvo Pedals")) ||
-           CloseWithEscape(GetParam().openWindow());
+    return Dismiss(FindVisibleWindow("Orvo Pedals")) ||
+           Dismiss(GetParam().openWindow());
   });
   script.Then("the window open", [&] {
     window = GetParam().openWindow();
@@ -131,7 +135,7 @@ TEST_P(TrayExitUnderModalWindowTest, ExitDuringAWindowNeitherAsksNorEndsUntilThe
     modalWindowsAfterExit = modalWindows_.opened;
     return true;
   });
-  script.Then("answered", [&] { return CloseWithEscape(window); });
+  script.Then("answered", [&] { return Dismiss(window); });
   script.Then("the window gone", [] { return GetParam().openWindow().empty(); });
   script.Start();
   ClickCentre(*dialog_->FindWindow(GetParam().buttonId));  // returns once the window has ended

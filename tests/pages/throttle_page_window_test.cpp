@@ -22,6 +22,8 @@
 #include "pages/live_bar.h"
 #include "pages/throttle_page.h"
 #include "platform/ini_file.h"
+#include "tests/support/delete_events.h"
+#include "tests/support/ui_script.h"
 
 using namespace pages;
 
@@ -34,6 +36,11 @@ using page_test::TemplatePixels;
 
 // Answers the save question by keyboard once its window shows: the box is modal, so the
 // answer comes from a timer inside its loop.
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 class QuestionAnswerer : public ModalDriver {
  public:
   explicit QuestionAnswerer(const std::string& keys)
@@ -315,8 +322,57 @@ TEST_F(ThrottlePresetWindowTest, NoLeavesThePresetLeftAlone) {
   EXPECT_EQ(Key("PRESET_0", "dz_0"), "5");
 }
 
-TEST_F(ThrottlePresetWindowTest, ClosingTheQuestionIsNotYes) {
-  SwitchToBAnswering("Escape");
+// Escape and the window manager's close would discard the edit as a No does: the question
+// stays, and nothing is switched, written or applied until it is answered.
+TEST_F(ThrottlePresetWindowTest, EscapeAndTheCloseLeaveTheQuestionAsking) {
+  CreatePage();
+  ClickOn(page_->FindWindow(1002));  // dz_0 "+": 5 -> 6, not sent
+  const std::string before = FileText(file_);
+  DeleteEventCount deletes;
+  std::string box;
+  const auto unchanged = [&] {
+    EXPECT_EQ(FindVisibleWindow("Orvo Pedals"), box);
+    EXPECT_EQ(page_->CurrentPreset(), 0);
+    EXPECT_TRUE(page_->Settings().dirty);
+    EXPECT_EQ(owner_->applied, 0);
+    EXPECT_EQ(FileText(file_), before);
+    return true;
+  };
+  UiScript script([] {
+    const std::string open = FindVisibleWindow("Orvo Pedals");
+    if (open.empty()) return false;
+    Shell("xdotool windowfocus --sync " + open + " 2>/dev/null; xdotool key alt+n");
+    return true;
+  });
+  script.Then("asked", [&] {
+    box = FindVisibleWindow("Orvo Pedals");
+    if (box.empty()) return false;
+    SaveScreenshot("throttle_question_asking");
+    Shell("xdotool windowfocus --sync " + box + " 2>/dev/null");
+    Keys("Escape");
+    return true;
+  });
+  script.Then("Escape handled", [&] { return deletes.Seen() == 1; });
+  script.Then("still asking after Escape", [&] {
+    unchanged();
+    // A box already gone fails above; a close sent to it would end the run.
+    if (FindVisibleWindow("Orvo Pedals") == box) SendWindowManagerClose(box);
+    return true;
+  });
+  script.Then("close handled",
+              [&] { return deletes.Seen() == 2 || FindVisibleWindow("Orvo Pedals") != box; });
+  script.Then("still asking after the close", unchanged);
+  script.Then("answered No", [&] {
+    Shell("xdotool windowfocus --sync " + box + " 2>/dev/null");
+    Keys("alt+n");
+    return true;
+  });
+  script.Start();
+  ClickOn(page_->FindWindow(1072));  // the question is modal inside the click's handling
+  EXPECT_TRUE(PumpUntil([&] { return script.Finished(); })) << "stuck at: " << script.StuckAt();
+  // No still acts: B is loaded and applied, preset A's keys stay as they were.
+  EXPECT_EQ(page_->CurrentPreset(), 1);
+  EXPECT_EQ(owner_->applied, 1);
   EXPECT_EQ(Key("PRESET_0", "dz_0"), "5");
 }
 

@@ -138,10 +138,14 @@ unsigned long XWindowIdOf(wxWindow* window) {
 }
 
 void SendWindowManagerClose(wxWindow* window) {
+  SendWindowManagerClose(std::to_string(XWindowIdOf(window)));
+}
+
+void SendWindowManagerClose(const std::string& xWindow) {
   Display* display = WxDisplay();
   XEvent event{};
   event.xclient.type = ClientMessage;
-  event.xclient.window = XWindowIdOf(window);
+  event.xclient.window = std::stoul(xWindow);
   event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
   event.xclient.format = 32;
   event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
@@ -296,7 +300,8 @@ void ModalDriver::Notify() {
       next_ = now + kStepApart;
     } else if (now - finished_ > std::chrono::milliseconds(kPatienceMs)) {
       Shell("xdotool windowfocus --sync " + id + " 2>/dev/null");
-      Keys("Escape");
+      // A question without Cancel ignores Escape: every other try answers No.
+      Keys(closeTries_++ % 2 == 0 ? "Escape" : "alt+n");
       next_ = now + kStepApart;
     }
     return;

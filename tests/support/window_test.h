@@ -69,6 +69,8 @@ unsigned long XWindowIdOf(wxWindow* window);
 
 // Sends the window the close request (WM_DELETE_WINDOW) that a window manager sends for Alt+F4.
 void SendWindowManagerClose(wxWindow* window);
+// The same for any X window by its id, a message box's among them.
+void SendWindowManagerClose(const std::string& xWindow);
 
 // The whole screen as the X server shows it, read into memory.
 wxImage ScreenImage();
@@ -133,6 +135,7 @@ class ModalDriver : public wxTimer {
   bool found_ = false;
   std::size_t step_ = 0;
   int repeats_ = 0;
+  int closeTries_ = 0;
   std::chrono::steady_clock::time_point next_;
   std::chrono::steady_clock::time_point finished_;
   bool done_ = false;

@@ -17,6 +17,7 @@
 #include "app/backup/backup_file.h"
 #include "backup_test_support.h"
 #include "platform/ini_file.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/window_test.h"
 
 using namespace app;
@@ -30,6 +31,7 @@ using backup_test::ReadBytes;
 using backup_test::ScriptedHost;
 using backup_test::TempFolder;
 using backup_test::WriteBytes;
+using test_support::ScopedEnv;
 
 // The GTK file chooser's title: the dialogs keep wx's own prompt.
 constexpr char kFileDialogTitle[] = "Select a file";
@@ -58,6 +60,25 @@ class WindowHost : public ScriptedHost {
 
  private:
   wxWindow* owner_;
+};
+
+// A HOME and XDG user folders of the test's own, the documents folder named in them as given.
+class UserFolders {
+ public:
+  explicit UserFolders(const char* documentsEntry) {
+    std::filesystem::create_directories(config_);
+    if (documentsEntry != nullptr) {
+      WriteBytes(config_ + "/user-dirs.dirs", std::string("# written by hand\n") + documentsEntry);
+    }
+  }
+  std::string Home() const { return home_; }
+
+ private:
+  TempFolder root_;
+  std::string home_ = root_.File("home");
+  std::string config_ = home_ + "/.config";
+  ScopedEnv homeEnv_{"HOME", home_.c_str()};
+  ScopedEnv configEnv_{"XDG_CONFIG_HOME", config_.c_str()};
 };
 
 // The last step's keys may come before the window they are meant for (the replace question is
@@ -98,6 +119,8 @@ class BackupDialogsWindowTest : public ::testing::Test {
     return backup;
   }
 
+  // The dialogs start in the home folder, which holds nothing of the user's.
+  UserFolders userFolders_{nullptr};
   TempFolder folder_;
   wxFrame* frame_ = nullptr;
   wxButton* save_ = nullptr;
@@ -123,14 +146,54 @@ TEST_F(BackupDialogsWindowTest, SavePresetWritesTheFileNamedInTheSaveDialog) {
   EXPECT_EQ(platform::GetPrivateProfileString("THROTTLE_1", "band_95", "", 64, path), "97.5");
 }
 
-TEST_F(BackupDialogsWindowTest, SaveDialogOffersTheDefaultName) {
-  ScopedWorkingDirectory workingDirectory;
-  ModalDriver driver(kFileDialogTitle, "backup_save_default", {[] { Keys("Return"); }}, kRepeat);
-  Click(save_);
+// The save dialog starts where the user finds documents again, not in the program's hidden
+// working folder: Save pressed at once writes the proposed name there.
+TEST_F(BackupDialogsWindowTest, SaveAtOnceWritesIntoTheDocumentsFolderElseHome) {
+  struct Case {
+    const char* what;
+    const char* documentsEntry;  // user-dirs.dirs; nullptr: there is none
+    const char* make;            // a folder made under HOME first; empty: none
+    const char* expected;        // the saved file's folder, under HOME
+  };
+  const Case cases[] = {
+      {"documents named", "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n", "Dokumente", "Dokumente"},
+      {"documents named but removed", "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n", "", ""},
+      {"no documents entry", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", "Bilder", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedWorkingDirectory workingDirectory;
+    const UserFolders folders(c.documentsEntry);
+    std::filesystem::create_directories(folders.Home() + "/" + c.make);
+    ModalDriver driver(kFileDialogTitle, std::string("backup_save_at_once_") + c.make,
+                       {[] { Keys("Return"); }}, kRepeat);
+    Click(save_);
+    ASSERT_TRUE(PumpUntil([&] { return driver.Done(); }, 10000));
+    const std::filesystem::path folder = std::filesystem::path(folders.Home()) / c.expected;
+    const std::string saved = (folder / kBackupDefaultFileName).string();
+    ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(saved); }, 5000));
+    EXPECT_EQ(KeyLines(saved).size(), 73u);
+    EXPECT_FALSE(std::filesystem::exists(workingDirectory.Path() / kBackupDefaultFileName));
+  }
+}
+
+// The open dialog starts there too: a name typed alone is found in the documents folder.
+TEST_F(BackupDialogsWindowTest, OpenDialogStartsInTheDocumentsFolder) {
+  const UserFolders folders("XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n");
+  std::filesystem::create_directories(folders.Home() + "/Documents");
+  std::filesystem::copy_file(BackupWithPresetC("kept_backup.txt"),
+                             folders.Home() + "/Documents/kept_backup.txt");
+  ModalDriver driver(kFileDialogTitle, "restore_open_documents",
+                     {[] {
+                        Keys("ctrl+l");
+                        Type("kept_backup.txt");
+                      },
+                      [] { Keys("Return"); }},
+                     kRepeat);
+  Click(load_);
   ASSERT_TRUE(PumpUntil([&] { return driver.Done(); }, 10000));
-  const std::string saved = (workingDirectory.Path() / "orvo_pedals_backup.txt").string();
-  ASSERT_TRUE(PumpUntil([&] { return std::filesystem::exists(saved); }, 5000));
-  EXPECT_EQ(KeyLines(saved).size(), 73u);
+  ASSERT_TRUE(PumpUntil([&] { return host_->throttle.CurrentPreset() == 2; }, 5000));
+  EXPECT_EQ(host_->throttle.Settings().dz_0, 21);
 }
 
 TEST_F(BackupDialogsWindowTest, CancelledSaveDialogWritesNothing) {
@@ -225,7 +288,8 @@ TEST_F(BackupDialogsWindowTest, LoadPresetOfATruncatedBackupAsksFirst) {
                         Keys("ctrl+l");
                         Type(chosen);
                       },
-                      [] { Keys("Return"); }});
+                      [] { Keys("Return"); }},
+                     kRepeat);
     bool asked = false;
     ModalDriver question("Orvo Pedals", yes ? "restore_incomplete_yes" : "restore_incomplete",
                          {[&] {
