@@ -113,10 +113,8 @@ TEST_P(TrayExitUnderModalWindowTest, ExitDuringAWindowNeitherAsksNorEndsUntilThe
   int modalWindowsBeforeExit = 0;
   int modalWindowsAfterExit = 0;
   // The way out of a failing run: a question asked inside the window first, then the window.
-  UiScript script([] {
-    return Dismiss(FindVisibleWindow("Orvo Pedals")) ||
-           Dismiss(GetParam().openWindow());
-  });
+  UiScript script(
+      [] { return Dismiss(FindVisibleWindow("Orvo Pedals")) || Dismiss(GetParam().openWindow()); });
   script.Then("the window open", [&] {
     window = GetParam().openWindow();
     if (window.empty()) return false;
