@@ -32,6 +32,8 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <type_traits>
+#include <utility>
 
 namespace orvo::hid::standin {
 namespace {
@@ -479,28 +481,26 @@ Bytes VendorDescriptor(std::uint8_t usage, int inputBytes, int outputBytes, bool
   return d;
 }
 
-}  // namespace
-
-DeviceSpec PedalController() {
+DeviceSpec OrvoDevice(std::uint16_t productId, const std::string& product,
+                      const std::string& serial, Bytes descriptor) {
   DeviceSpec spec;
   spec.vendorId = 0x0444;
-  spec.productId = 0x22A5;
+  spec.productId = productId;
   spec.manufacturer = "Orvo";
-  spec.product = "Pedals";
-  spec.serial = "P-0001";
-  spec.descriptor = VendorDescriptor(0x01, 64, 64, false);
+  spec.product = product;
+  spec.serial = serial;
+  spec.descriptor = std::move(descriptor);
   return spec;
 }
 
+}  // namespace
+
+DeviceSpec PedalController() {
+  return OrvoDevice(0x22A5, "Pedals", "P-0001", VendorDescriptor(0x01, 64, 64, false));
+}
+
 DeviceSpec DisplayUnit() {
-  DeviceSpec spec;
-  spec.vendorId = 0x0444;
-  spec.productId = 0xB1A5;
-  spec.manufacturer = "Orvo";
-  spec.product = "Display";
-  spec.serial = "D-0001";
-  spec.descriptor = VendorDescriptor(0x02, 0, 8, false);
-  return spec;
+  return OrvoDevice(0xB1A5, "Display", "D-0001", VendorDescriptor(0x02, 0, 8, false));
 }
 
 DeviceSpec NumberedController() {
@@ -617,29 +617,40 @@ std::shared_ptr<Attachment> Last(Model& model, const std::string& node) {
   auto it = model.lastAt.find(MinorOf(node));
   return it == model.lastAt.end() ? nullptr : it->second;
 }
-}  // namespace
 
-std::vector<Bytes> Written(const std::string& node) {
+// What `field` reads of the last attachment at the node, or `otherwise` if none was there.
+template <typename Field>
+auto ReadLast(const std::string& node, Field field,
+              std::invoke_result_t<Field, const Attachment&> otherwise) {
   Model& model = TheModel();
   std::lock_guard lock(model.mutex);
   const auto attachment = Last(model, node);
-  return attachment ? attachment->written : std::vector<Bytes>{};
+  return attachment ? field(*attachment) : otherwise;
 }
 
-bool WaitForWritten(const std::string& node, std::size_t count, std::chrono::milliseconds timeout) {
+// Waits until the last attachment at the node is there and `reached` holds of it.
+template <typename Reached>
+bool WaitForLast(const std::string& node, std::chrono::milliseconds timeout, Reached reached) {
   Model& model = TheModel();
   std::unique_lock lock(model.mutex);
   return model.changed.wait_for(lock, timeout, [&] {
     const auto attachment = Last(model, node);
-    return attachment && attachment->written.size() >= count;
+    return attachment && reached(*attachment);
   });
+}
+}  // namespace
+
+std::vector<Bytes> Written(const std::string& node) {
+  return ReadLast(node, [](const Attachment& a) { return a.written; }, {});
+}
+
+bool WaitForWritten(const std::string& node, std::size_t count, std::chrono::milliseconds timeout) {
+  return WaitForLast(node, timeout, [&](const Attachment& a) { return a.written.size() >= count; });
 }
 
 std::size_t FailedWrites(const std::string& node) {
-  Model& model = TheModel();
-  std::lock_guard lock(model.mutex);
-  const auto attachment = Last(model, node);
-  return attachment ? attachment->failedWrites : 0;
+  return ReadLast(
+      node, [](const Attachment& a) { return a.failedWrites; }, 0);
 }
 
 std::string HidName(const std::string& node) {
@@ -650,29 +661,17 @@ std::string HidName(const std::string& node) {
 }
 
 int OpenFiles(const std::string& node) {
-  Model& model = TheModel();
-  std::lock_guard lock(model.mutex);
-  const auto attachment = Last(model, node);
-  return attachment ? attachment->openFiles : 0;
+  return ReadLast(
+      node, [](const Attachment& a) { return a.openFiles; }, 0);
 }
 
 bool WaitForUdevLookups(const std::string& node, std::size_t count,
                         std::chrono::milliseconds timeout) {
-  Model& model = TheModel();
-  std::unique_lock lock(model.mutex);
-  return model.changed.wait_for(lock, timeout, [&] {
-    const auto attachment = Last(model, node);
-    return attachment && attachment->udevLookups >= count;
-  });
+  return WaitForLast(node, timeout, [&](const Attachment& a) { return a.udevLookups >= count; });
 }
 
 bool WaitForOpenFiles(const std::string& node, int count, std::chrono::milliseconds timeout) {
-  Model& model = TheModel();
-  std::unique_lock lock(model.mutex);
-  return model.changed.wait_for(lock, timeout, [&] {
-    const auto attachment = Last(model, node);
-    return attachment && attachment->openFiles == count;
-  });
+  return WaitForLast(node, timeout, [&](const Attachment& a) { return a.openFiles == count; });
 }
 
 void SetUdevRunning(bool running) {
@@ -729,13 +728,8 @@ int open(const char* path, int flags, ...) {
   return result;
 }
 
-int open64(const char* path, int flags, ...) {
-  va_list args;
-  va_start(args, flags);
-  const int result = OpenWithMode(path, flags, args);
-  va_end(args);
-  return result;
-}
+// The 64-bit names are the same calls on this system.
+int open64(const char* path, int flags, ...) __attribute__((alias("open")));
 
 int __open_2(const char* path, int flags) {
   const int result = OpenPath(path, flags);
@@ -760,14 +754,7 @@ int openat(int directory, const char* path, int flags, ...) {
   return real(directory, path, flags, mode);
 }
 
-int openat64(int directory, const char* path, int flags, ...) {
-  mode_t mode = 0;
-  va_list args;
-  va_start(args, flags);
-  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) mode = va_arg(args, mode_t);
-  va_end(args);
-  return openat(directory, path, flags, mode);
-}
+int openat64(int directory, const char* path, int flags, ...) __attribute__((alias("openat")));
 
 int close(int fd) {
   if (IsNodeFd(fd)) return NodeClose(fd);
@@ -984,12 +971,19 @@ udev_monitor* udev_monitor_new_from_netlink(udev*, const char*) {
   return reinterpret_cast<udev_monitor*>(monitor);
 }
 
+namespace {
+FakeMonitor* LiveMonitor(Model& model, udev_monitor* handle) {
+  auto* monitor = reinterpret_cast<FakeMonitor*>(handle);
+  return model.monitors.count(monitor) != 0 ? monitor : nullptr;
+}
+}  // namespace
+
 int udev_monitor_filter_add_match_subsystem_devtype(udev_monitor* handle, const char* subsystem,
                                                     const char*) {
   Model& model = TheModel();
   std::lock_guard lock(model.mutex);
-  auto* monitor = reinterpret_cast<FakeMonitor*>(handle);
-  if (model.monitors.count(monitor) == 0) return -EINVAL;
+  FakeMonitor* monitor = LiveMonitor(model, handle);
+  if (monitor == nullptr) return -EINVAL;
   monitor->subsystem = subsystem != nullptr ? subsystem : "";
   return 0;
 }
@@ -997,8 +991,8 @@ int udev_monitor_filter_add_match_subsystem_devtype(udev_monitor* handle, const 
 int udev_monitor_enable_receiving(udev_monitor* handle) {
   Model& model = TheModel();
   std::lock_guard lock(model.mutex);
-  auto* monitor = reinterpret_cast<FakeMonitor*>(handle);
-  if (model.monitors.count(monitor) == 0) return -EINVAL;
+  FakeMonitor* monitor = LiveMonitor(model, handle);
+  if (monitor == nullptr) return -EINVAL;
   monitor->receiving = true;
   return 0;
 }
@@ -1006,15 +1000,15 @@ int udev_monitor_enable_receiving(udev_monitor* handle) {
 int udev_monitor_get_fd(udev_monitor* handle) {
   Model& model = TheModel();
   std::lock_guard lock(model.mutex);
-  auto* monitor = reinterpret_cast<FakeMonitor*>(handle);
-  return model.monitors.count(monitor) != 0 ? monitor->readFd : -EINVAL;
+  const FakeMonitor* monitor = LiveMonitor(model, handle);
+  return monitor != nullptr ? monitor->readFd : -EINVAL;
 }
 
 udev_device* udev_monitor_receive_device(udev_monitor* handle) {
   Model& model = TheModel();
   std::lock_guard lock(model.mutex);
-  auto* monitor = reinterpret_cast<FakeMonitor*>(handle);
-  if (model.monitors.count(monitor) == 0 || monitor->events.empty()) {
+  FakeMonitor* monitor = LiveMonitor(model, handle);
+  if (monitor == nullptr || monitor->events.empty()) {
     errno = EAGAIN;
     return nullptr;
   }
