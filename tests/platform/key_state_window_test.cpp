@@ -5,14 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
-#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/support/keymap_reads.h"
 #include "tests/support/private_x_server.h"
 
 // After gtest: Xlib's macros (None, Bool, ...) would clash with its names.
@@ -22,21 +20,9 @@
 #include <glib.h>
 
 namespace {
-std::atomic<int> keymapReads{0};
-}  // namespace
-
-// Counts the key map reads of the key-state layer, which reaches Xlib's through the dynamic
-// linker, and passes them on.
-extern "C" int XQueryKeymap(Display* display, char keys[32]) {
-  using Real = int (*)(Display*, char*);
-  static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "XQueryKeymap"));
-  ++keymapReads;
-  return real(display, keys);
-}
-
-namespace {
 
 using namespace platform;
+using test_support::keymapReads;
 
 // The test's own connection, apart from the one the key-state layer keeps.
 class KeyStateWindowTest : public testing::Test {
