@@ -203,14 +203,19 @@ wchar_t* WideCopy(const std::string& text) {
   return wcsdup(wide.c_str());
 }
 
+// A call that fails as the kernel's do: -1, with the error in errno.
+int Failed(int error) {
+  errno = error;
+  return -1;
+}
+
 // A file with these contents, as sysfs gives it.
 int MemoryFile(const std::string& name, const void* data, std::size_t size) {
   const int fd = memfd_create(name.c_str(), MFD_CLOEXEC);
   if (fd < 0) return -1;
   if (RealWrite(fd, data, size) != static_cast<ssize_t>(size) || lseek(fd, 0, SEEK_SET) != 0) {
     RealClose(fd);
-    errno = EIO;
-    return -1;
+    return Failed(EIO);
   }
   return fd;
 }
@@ -227,10 +232,7 @@ int OpenPath(const char* path, int flags) {
   std::lock_guard lock(model.mutex);
   if (descriptorMinor >= 0 || ueventMinor >= 0) {
     const auto attachment = Alive(model, std::max(descriptorMinor, ueventMinor));
-    if (!attachment) {
-      errno = ENOENT;
-      return -1;
-    }
+    if (!attachment) return Failed(ENOENT);
     if (descriptorMinor >= 0)
       return MemoryFile("report_descriptor", attachment->spec.descriptor.data(),
                         attachment->spec.descriptor.size());
@@ -242,27 +244,17 @@ int OpenPath(const char* path, int flags) {
   }
 
   auto it = model.numbers.find(nodeMinor);
-  if (it == model.numbers.end()) {
-    errno = ENOENT;
-    return -1;
-  }
+  if (it == model.numbers.end()) return Failed(ENOENT);
   const std::shared_ptr<Attachment> attachment = it->second;
   // The VFS checks the node's mode before the driver sees the open.
-  if (!attachment->spec.accessible) {
-    errno = EACCES;
-    return -1;
-  }
-  if (!attachment->exist) {
-    errno = ENODEV;
-    return -1;
-  }
+  if (!attachment->spec.accessible) return Failed(EACCES);
+  if (!attachment->exist) return Failed(ENODEV);
   int ends[2];
   if (pipe2(ends, O_NONBLOCK | ((flags & O_CLOEXEC) != 0 ? O_CLOEXEC : 0)) != 0) return -1;
   if (ends[0] >= kMaxFd) {
     RealClose(ends[0]);
     RealClose(ends[1]);
-    errno = EMFILE;
-    return -1;
+    return Failed(EMFILE);
   }
   OpenFile& file = model.files[ends[0]];
   file = OpenFile{};
@@ -289,10 +281,7 @@ ssize_t NodeRead(int fd, void* buffer, std::size_t count) {
   std::unique_lock lock(model.mutex);
   for (;;) {
     auto it = model.files.find(fd);
-    if (it == model.files.end()) {
-      errno = EBADF;
-      return -1;
-    }
+    if (it == model.files.end()) return Failed(EBADF);
     OpenFile& file = it->second;
     if (!file.ring.empty()) {
       const Bytes report = std::move(file.ring.front());
@@ -302,14 +291,8 @@ ssize_t NodeRead(int fd, void* buffer, std::size_t count) {
       std::memcpy(buffer, report.data(), length);
       return static_cast<ssize_t>(length);
     }
-    if (!file.attachment->exist) {
-      errno = EIO;
-      return -1;
-    }
-    if (file.nonblocking) {
-      errno = EAGAIN;
-      return -1;
-    }
+    if (!file.attachment->exist) return Failed(EIO);
+    if (file.nonblocking) return Failed(EAGAIN);
     lock.unlock();
     pollfd wait{fd, POLLIN, 0};
     if (RealPoll(&wait, 1, -1) < 0 && errno == EINTR) return -1;
@@ -321,19 +304,10 @@ ssize_t NodeWrite(int fd, const void* buffer, std::size_t count) {
   Model& model = TheModel();
   std::unique_lock lock(model.mutex);
   auto it = model.files.find(fd);
-  if (it == model.files.end()) {
-    errno = EBADF;
-    return -1;
-  }
+  if (it == model.files.end()) return Failed(EBADF);
   const std::shared_ptr<Attachment> attachment = it->second.attachment;
-  if (!attachment->exist) {
-    errno = ENODEV;
-    return -1;
-  }
-  if (count > kHidMaxBufferSize || count < 2) {
-    errno = EINVAL;
-    return -1;
-  }
+  if (!attachment->exist) return Failed(ENODEV);
+  if (count > kHidMaxBufferSize || count < 2) return Failed(EINVAL);
   if (attachment->stall.count() > 0) {
     // usbhid waits for the endpoint without heeding signals, up to its timeout.
     const auto until = std::chrono::steady_clock::now() + attachment->stall;
@@ -342,13 +316,11 @@ ssize_t NodeWrite(int fd, const void* buffer, std::size_t count) {
     if (attachment->exist && attachment->stall.count() > 0) {
       ++attachment->failedWrites;
       model.changed.notify_all();
-      errno = ETIMEDOUT;
-      return -1;
+      return Failed(ETIMEDOUT);
     }
     if (!attachment->exist) {
       ++attachment->failedWrites;
-      errno = ENODEV;
-      return -1;
+      return Failed(ENODEV);
     }
   }
   const auto* bytes = static_cast<const std::uint8_t*>(buffer);
@@ -369,15 +341,9 @@ int NodeIoctl(int fd, unsigned long request, void* argument) {
   Model& model = TheModel();
   std::lock_guard lock(model.mutex);
   auto it = model.files.find(fd);
-  if (it == model.files.end()) {
-    errno = EBADF;
-    return -1;
-  }
+  if (it == model.files.end()) return Failed(EBADF);
   const Attachment& attachment = *it->second.attachment;
-  if (!attachment.exist) {
-    errno = ENODEV;
-    return -1;
-  }
+  if (!attachment.exist) return Failed(ENODEV);
   const DeviceSpec& spec = attachment.spec;
   const unsigned size = _IOC_SIZE(request);
   switch (request) {
@@ -386,10 +352,7 @@ int NodeIoctl(int fd, unsigned long request, void* argument) {
       return 0;
     case HIDIOCGRDESC: {
       auto* descriptor = static_cast<hidraw_report_descriptor*>(argument);
-      if (descriptor->size > HID_MAX_DESCRIPTOR_SIZE - 1) {
-        errno = EINVAL;
-        return -1;
-      }
+      if (descriptor->size > HID_MAX_DESCRIPTOR_SIZE - 1) return Failed(EINVAL);
       std::memcpy(descriptor->value, spec.descriptor.data(),
                   std::min<std::size_t>(descriptor->size, spec.descriptor.size()));
       return 0;
@@ -412,22 +375,15 @@ int NodeIoctl(int fd, unsigned long request, void* argument) {
   if (base == (HIDIOCGRAWUNIQ(0) & ~(_IOC_SIZEMASK << _IOC_SIZESHIFT)))
     return CopyString(spec.serial, argument, size);
   // Feature and input reports: these devices have none, and answer with a stall.
-  if (_IOC_TYPE(request) == 'H') {
-    errno = EPIPE;
-    return -1;
-  }
-  errno = ENOTTY;
-  return -1;
+  if (_IOC_TYPE(request) == 'H') return Failed(EPIPE);
+  return Failed(ENOTTY);
 }
 
 int NodeClose(int fd) {
   Model& model = TheModel();
   std::lock_guard lock(model.mutex);
   auto it = model.files.find(fd);
-  if (it == model.files.end()) {
-    errno = EBADF;
-    return -1;
-  }
+  if (it == model.files.end()) return Failed(EBADF);
   const std::shared_ptr<Attachment> attachment = it->second.attachment;
   if (it->second.writeEnd >= 0) RealClose(it->second.writeEnd);
   model.files.erase(it);
@@ -827,8 +783,7 @@ int access(const char* path, int mode) {
       model.changed.notify_all();
     }
     if (model.udevRunning && attachment && attachment->udevDone) return 0;
-    errno = ENOENT;
-    return -1;
+    return Failed(ENOENT);
   }
   const int minor = NodeMinor(path);
   if (minor >= 0 || IsUdevControl(path)) {
@@ -836,18 +791,11 @@ int access(const char* path, int mode) {
     std::lock_guard lock(model.mutex);
     if (minor < 0) {
       if (model.udevRunning) return 0;
-      errno = ENOENT;
-      return -1;
+      return Failed(ENOENT);
     }
     auto it = model.numbers.find(minor);
-    if (it == model.numbers.end()) {
-      errno = ENOENT;
-      return -1;
-    }
-    if (mode != F_OK && !it->second->spec.accessible) {
-      errno = EACCES;
-      return -1;
-    }
+    if (it == model.numbers.end()) return Failed(ENOENT);
+    if (mode != F_OK && !it->second->spec.accessible) return Failed(EACCES);
     return 0;
   }
   ORVO_REAL(access);
@@ -878,10 +826,7 @@ int stat(const char* path, struct stat* status) {
     Model& model = TheModel();
     std::lock_guard lock(model.mutex);
     auto it = model.numbers.find(minor);
-    if (it == model.numbers.end()) {
-      errno = ENOENT;
-      return -1;
-    }
+    if (it == model.numbers.end()) return Failed(ENOENT);
     FillNodeStat(*it->second, status);
     return 0;
   }
@@ -899,10 +844,7 @@ ssize_t readlink(const char* path, char* buffer, size_t size) {
     Model& model = TheModel();
     std::lock_guard lock(model.mutex);
     const auto attachment = Alive(model, minor);
-    if (!attachment) {
-      errno = ENOENT;
-      return -1;
-    }
+    if (!attachment) return Failed(ENOENT);
     // The hid device is three levels up from the class link, as in sysfs.
     const std::string target = "../../../" + attachment->hidName;
     const std::size_t length = std::min(size, target.size());
