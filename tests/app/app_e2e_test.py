@@ -2102,49 +2102,66 @@ class Context:
         self.programs = []
 
 
-def main():
+def parse_arguments(*extra):
+    """The command line of an end-to-end script; `extra` names further required options."""
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
+    for option in extra:
+        parser.add_argument(option, required=True)
     parser.add_argument("--sim-dir", required=True)
     parser.add_argument("--beep", required=True)
     parser.add_argument("--build-dir")
     parser.add_argument("--shots")
     parser.add_argument("cases", nargs="+")
-    args = parser.parse_args()
-    if not os.environ.get("DISPLAY"):
-        print("app_e2e_test: DISPLAY is not set", file=sys.stderr)
-        return 2
-    cases = {name[5:]: f for name, f in globals().items() if name.startswith("case_")}
-    chosen = list(cases) if args.cases == ["all"] else args.cases
+    return parser.parse_args()
 
-    # A connection held for the whole run: the X server resets when its last client leaves,
-    # and meanwhile refuses new ones, such as a program that a case starts just then.
+
+def chosen_cases(args, names):
+    """The case_* functions among `names` (a module's globals) by name, and those asked for."""
+    cases = {name[5:]: f for name, f in names.items() if name.startswith("case_")}
+    return cases, list(cases) if args.cases == ["all"] else args.cases
+
+
+def hold_display(tool):
+    """A connection held for the whole run: the X server resets when its last client leaves,
+    and meanwhile refuses new ones, such as a program that a case starts just then.
+    @returns None, having said why, where there is no X server to be had."""
+    if not os.environ.get("DISPLAY"):
+        print("%s: DISPLAY is not set" % tool, file=sys.stderr)
+        return None
+
     def connection():
         try:
             return open_display()
         except Failure:
             return None
     try:
-        wait_for(connection, 10, "the X server to take a connection")  # open until the end
+        return wait_for(connection, 10, "the X server to take a connection")
     except Failure as error:
-        print("app_e2e_test: %s" % error, file=sys.stderr)
-        return 2
-    ctx = Context(args)
+        print("%s: %s" % (tool, error), file=sys.stderr)
+        return None
+
+
+def run_cases(ctx, cases, chosen, prefix, run_case, quiet_stderr=True):
+    """Runs each chosen case in a folder of its own made with `prefix`, as run_case(case, workdir)
+    with beep.mp3 in the work folder, and says how each went.
+    @returns the exit status: 1 if one failed, 77 if all were skipped."""
     failed = []
     skipped = []
     for name in chosen:
-        ctx.case_folder = tempfile.mkdtemp(prefix="orvo-e2e-")
+        ctx.case_folder = tempfile.mkdtemp(prefix=prefix)
         workdir = os.path.join(ctx.case_folder, "work")
         os.makedirs(workdir)
         shutil.copy(ctx.beep, os.path.join(workdir, "beep.mp3"))
         start = time.monotonic()
+        programs = []
         try:
             try:
-                cases[name](ctx, workdir)
+                run_case(cases[name], workdir)
             finally:
                 programs = ctx.programs
                 ctx.stop_all()
-            for p in programs:
+            for p in programs if quiet_stderr else []:
                 check_quiet_stderr(p.stderr())
             print("PASS %s (%.1f s)" % (name, time.monotonic() - start))
         except Skip as reason:
@@ -2153,11 +2170,24 @@ def main():
         except Failure as error:
             failed.append(name)
             print("FAIL %s: %s" % (name, error))
+            for p in programs:
+                print(p.stderr(), file=sys.stderr)
         finally:
+            ctx.programs = []
             shutil.rmtree(ctx.case_folder, ignore_errors=True)
     if failed:
         return 1
     return 77 if skipped and len(skipped) == len(chosen) else 0
+
+
+def main():
+    args = parse_arguments()
+    cases, chosen = chosen_cases(args, globals())
+    display = hold_display("app_e2e_test")  # open until the end
+    if display is None:
+        return 2
+    ctx = Context(args)
+    return run_cases(ctx, cases, chosen, "orvo-e2e-", lambda case, workdir: case(ctx, workdir))
 
 
 if __name__ == "__main__":

@@ -25,13 +25,22 @@ struct EndCase {
 
 class MainDialogEndTest : public testing::TestWithParam<EndCase> {};
 
-TEST_P(MainDialogEndTest, StopsAllTimersBeforePagesMonitorAndLinkGo) {
+// The main window started as the program starts it, with its monitor window, in a working
+// folder of the test's own. The window ends itself; the rest goes with this.
+struct StartedDialog {
+  StartedDialog() { dialog->Start(); }
+
   ScopedWorkingDirectory workingDirectory;
-  CVirtualDisplayDlg monitor([] { return false; });
+  CVirtualDisplayDlg monitor{[] { return false; }};
   int enableWindow = 0, enableVr = 0, minimized = 0;
-  auto* dialog =
+  Vezazivedov_sys_testDlg* dialog =
       new Vezazivedov_sys_testDlg(&monitor, AppOptionRefs{enableWindow, enableVr, minimized});
-  dialog->Start();
+};
+
+TEST_P(MainDialogEndTest, StopsAllTimersBeforePagesMonitorAndLinkGo) {
+  StartedDialog started;
+  CVirtualDisplayDlg& monitor = started.monitor;
+  Vezazivedov_sys_testDlg* dialog = started.dialog;
   // Timer 3 starts once the window has been shown.
   ASSERT_TRUE(PumpUntil([&] { return dialog->AnyTimerRunning() && dialog->IsShownOnScreen(); }));
   DrainEvents();
@@ -70,12 +79,9 @@ TEST_P(MainDialogEndTest, StopsAllTimersBeforePagesMonitorAndLinkGo) {
 // Idle passes follow every tick of the 10 ms and 23 ms timers; the window's controls have idle
 // work only now and then, so the passes reach them at most every 50 ms.
 TEST(MainDialogIdleTest, IdlePassesReachTheControlsSparingly) {
-  ScopedWorkingDirectory workingDirectory;
-  CVirtualDisplayDlg monitor([] { return false; });
-  int enableWindow = 0, enableVr = 0, minimized = 0;
-  auto* dialog =
-      new Vezazivedov_sys_testDlg(&monitor, AppOptionRefs{enableWindow, enableVr, minimized});
-  dialog->Start();
+  StartedDialog started;
+  CVirtualDisplayDlg& monitor = started.monitor;
+  Vezazivedov_sys_testDlg* dialog = started.dialog;
   ASSERT_TRUE(PumpUntil([&] { return dialog->IsShownOnScreen(); }));
   DrainEvents();
   wxWindow* button = dialog->FindWindow(Vezazivedov_sys_testDlg::kSendConfigId);

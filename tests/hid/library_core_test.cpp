@@ -147,6 +147,21 @@ class LibraryCoreTest : public ::testing::Test {
     return codes;
   }
 
+  // The device's class, which the function Device() of the fake devices hides.
+  using AttachedDevice = std::shared_ptr<class Device>;
+
+  // Connects to the display unit and queues it a report, which its writer takes and begins to
+  // write. Use with ASSERT_NO_FATAL_FAILURE.
+  void ConnectAndBeginAWrite(const std::uint8_t* report, AttachedDevice& device) {
+    ASSERT_TRUE(library.Connect(window.Handle()));
+    device = library.FindAttached(library.GetHandle(0x0444, 0xB1A5));
+    ASSERT_NE(device, nullptr);
+    ASSERT_TRUE(device->QueueOutput(report));
+    std::unique_lock lock(state.mutex);
+    ASSERT_TRUE(state.changed.wait_for(lock, kPatience, [&] { return state.writesBegun > 0; }))
+        << "the writer never took the first report";
+  }
+
   World state;
   EventWindow window;
   Library library{&MakeScripted};
@@ -279,18 +294,14 @@ TEST_F(LibraryCoreTest, OnlyOurDevicesAreOpenedOthersAreListedFromEnumeration) {
 TEST_F(LibraryCoreTest, WriteNeverWaitsForAStalledDeviceAndFailsWhenTheQueueIsFull) {
   state.devices = {Device("/dev/hidraw1", 0xB1A5)};
   state.writesStalled = true;
-  ASSERT_TRUE(library.Connect(window.Handle()));
-  auto device = library.FindAttached(library.GetHandle(0x0444, 0xB1A5));
-  ASSERT_NE(device, nullptr);
-
   const std::uint8_t report[MCHID_BUFFER_SIZE] = {0x00, 0x04};
   // The writer takes the first report and stalls inside its write, so from then on the queue
   // alone holds what is written.
-  ASSERT_TRUE(device->QueueOutput(report));
+  AttachedDevice device;
+  ASSERT_NO_FATAL_FAILURE(ConnectAndBeginAWrite(report, device));
   {
-    std::unique_lock lock(state.mutex);
-    ASSERT_TRUE(state.changed.wait_for(lock, kPatience, [&] { return state.writesBegun == 1; }))
-        << "the writer never took the first report";
+    std::lock_guard lock(state.mutex);
+    ASSERT_EQ(state.writesBegun, 1);
   }
   // The device stays stalled until the writes are done: a write that waited for it would never
   // return. They run on a thread of their own so that the test can say so instead of hanging.
@@ -369,15 +380,9 @@ TEST_F(LibraryCoreTest, DisconnectWaitsForAboutOneWriteOfAStalledDevice) {
       state.writeStallFails = fails;
       state.writesBegun = 0;
     }
-    ASSERT_TRUE(library.Connect(window.Handle()));
-    auto device = library.FindAttached(library.GetHandle(0x0444, 0xB1A5));
-    ASSERT_NE(device, nullptr);
     const std::uint8_t report[MCHID_BUFFER_SIZE] = {0x00, 0x04};
-    ASSERT_TRUE(device->QueueOutput(report));
-    {
-      std::unique_lock lock(state.mutex);
-      ASSERT_TRUE(state.changed.wait_for(lock, kPatience, [&] { return state.writesBegun > 0; }));
-    }
+    AttachedDevice device;
+    ASSERT_NO_FATAL_FAILURE(ConnectAndBeginAWrite(report, device));
     int queued = 0;
     while (device->QueueOutput(report)) ++queued;
     ASSERT_EQ(queued, static_cast<int>(Device::kOutputQueueSize));

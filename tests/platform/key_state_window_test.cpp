@@ -5,18 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <dlfcn.h>
-#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/keymap_reads.h"
+#include "tests/support/private_x_server.h"
 
 // After gtest: Xlib's macros (None, Bool, ...) would clash with its names.
 #include <X11/Xlib.h>
@@ -25,21 +20,9 @@
 #include <glib.h>
 
 namespace {
-std::atomic<int> keymapReads{0};
-}  // namespace
-
-// Counts the key map reads of the key-state layer, which reaches Xlib's through the dynamic
-// linker, and passes them on.
-extern "C" int XQueryKeymap(Display* display, char keys[32]) {
-  using Real = int (*)(Display*, char*);
-  static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "XQueryKeymap"));
-  ++keymapReads;
-  return real(display, keys);
-}
-
-namespace {
 
 using namespace platform;
+using test_support::keymapReads;
 
 // The test's own connection, apart from the one the key-state layer keeps.
 class KeyStateWindowTest : public testing::Test {
@@ -334,55 +317,11 @@ TEST_F(KeyStateWindowTest, EventsBeforeTheMainLoopTookOverAreNotLost) {
   EXPECT_EQ(keyboard.Read().State('E'), 0);
 }
 
-// An X server of the test's own, started with the given extension turned off.
-class PrivateXServer {
- public:
-  explicit PrivateXServer(const char* disabledExtension) {
-    int ready[2];
-    if (pipe(ready) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, ready[0]);
-    const std::string fd = std::to_string(ready[1]);
-    const char* argv[] = {"Xvfb",       "-displayfd",      fd.c_str(),  "-screen",
-                          "0",          "320x240x24",      "-nolisten", "tcp",
-                          "-extension", disabledExtension, nullptr};
-    if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char* const*>(argv), environ) !=
-        0) {
-      pid_ = -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    close(ready[1]);
-    // The server writes its display number once it takes connections.
-    std::string number;
-    pollfd wait{ready[0], POLLIN, 0};
-    char c = 0;
-    while (pid_ > 0 && poll(&wait, 1, 20000) == 1 && read(ready[0], &c, 1) == 1 && c != '\n')
-      number += c;
-    close(ready[0]);
-    if (!number.empty()) name_ = ":" + number;
-  }
-  ~PrivateXServer() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-  }
-  PrivateXServer(const PrivateXServer&) = delete;
-  PrivateXServer& operator=(const PrivateXServer&) = delete;
-
-  // Empty when the server could not start.
-  const std::string& Name() const { return name_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string name_;
-};
-
 // Without XInput 2's events every reading asks the server for its key map, as before. Xvfb
 // cannot turn XInput off, but without the generic events that carry XInput 2's it sends none.
 TEST(KeyStateWithoutXInputTest, ReadsTheKeyMapAtEveryReading) {
-  PrivateXServer server("Generic Event Extension");
+  // Its own server, with the extension that XInput 2 needs turned off.
+  test_support::PrivateXServer server({"-extension", "Generic Event Extension"});
   ASSERT_FALSE(server.Name().empty()) << "Xvfb did not start";
   Display* display = XOpenDisplay(server.Name().c_str());
   ASSERT_NE(display, nullptr);

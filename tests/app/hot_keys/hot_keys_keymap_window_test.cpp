@@ -1,7 +1,5 @@
 // The hot-key poll on the real X server: the keys are followed through the key events that the
 // main loop takes as they arrive, so a tick reads no key map, however many keys are assigned.
-#include <dlfcn.h>
-
 #include <cstdlib>
 
 #include <gmock/gmock.h>
@@ -9,28 +7,14 @@
 
 #include "app/hot_keys/hot_keys.h"
 #include "hot_keys_actions.h"
+#include "tests/support/keymap_reads.h"
 #include "tests/support/window_test.h"
-
-// After gtest: Xlib's macros (None, Bool, ...) would clash with its names.
-#include <X11/Xlib.h>
 
 using namespace app;
 
 namespace {
-int keymapReads = 0;
-}  // namespace
 
-// Stands in for Xlib's own, which the key-state layer reaches through the dynamic linker: counts
-// the reads and passes them on.
-extern "C" int XQueryKeymap(Display* display, char keys[32]) {
-  using Real = int (*)(Display*, char*);
-  static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "XQueryKeymap"));
-  ++keymapReads;
-  return real(display, keys);
-}
-
-namespace {
-
+using test_support::keymapReads;
 using testing::ElementsAre;
 
 TEST(HotKeyKeymapTest, ThreeKeyboardKeysReadNoKeyMapAtTheTicks) {

@@ -1,15 +1,9 @@
 // The monitor's GL start-up under Xvfb, with GL working and with GL made unavailable. It runs in
 // the helper program, which the test build puts beside this test binary.
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
-#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -19,6 +13,7 @@
 #include "app/gl_check/gl_steps.h"
 #include "app/monitor/monitor_window.h"
 #include "monitor_test_support.h"
+#include "tests/support/private_x_server.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/window_test.h"
 
@@ -114,54 +109,28 @@ TEST(MonitorGl, GoingBeforeTheHelperEndsLeavesNoMessage) {
 // An X server of the test's own, so that what the test leaves on its root window cannot reach
 // the windows of tests running beside it. The connection it holds keeps the server from
 // resetting, which would clear the root's properties.
-class PrivateXServer {
+class HeldXServer {
  public:
-  PrivateXServer() {
-    int ready[2];
-    if (pipe(ready) != 0) throw std::runtime_error("pipe failed");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, ready[0]);
-    const std::string fd = std::to_string(ready[1]);
-    const char* argv[] = {"Xvfb",       "-displayfd", fd.c_str(), "-screen", "0",
-                          "320x240x24", "-nolisten",  "tcp",      nullptr};
-    const int spawned =
-        posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char* const*>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(ready[1]);
-    if (spawned != 0) pid_ = -1;
-    // The server writes its display number once it takes connections.
-    std::string number;
-    pollfd wait{ready[0], POLLIN, 0};
-    char c = 0;
-    while (pid_ > 0 && poll(&wait, 1, kPatienceMs) == 1 && read(ready[0], &c, 1) == 1 && c != '\n')
-      number += c;
-    close(ready[0]);
-    if (number.empty()) return;
-    name_ = ":" + number;
-    connection_ = xcb_connect(name_.c_str(), nullptr);
+  HeldXServer() {
+    if (server_.Name().empty()) return;
+    connection_ = xcb_connect(server_.Name().c_str(), nullptr);
     if (xcb_connection_has_error(connection_) != 0) {
       xcb_disconnect(connection_);
       connection_ = nullptr;
     }
   }
-  ~PrivateXServer() {
+  ~HeldXServer() {
     if (connection_ != nullptr) xcb_disconnect(connection_);
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    int status = 0;
-    waitpid(pid_, &status, 0);
   }
-  PrivateXServer(const PrivateXServer&) = delete;
-  PrivateXServer& operator=(const PrivateXServer&) = delete;
+  HeldXServer(const HeldXServer&) = delete;
+  HeldXServer& operator=(const HeldXServer&) = delete;
 
   // Null when the server could not start.
   xcb_connection_t* Connection() const { return connection_; }
-  const std::string& Name() const { return name_; }
+  const std::string& Name() const { return server_.Name(); }
 
  private:
-  pid_t pid_ = -1;
-  std::string name_;
+  test_support::PrivateXServer server_;
   xcb_connection_t* connection_ = nullptr;
 };
 
@@ -204,7 +173,7 @@ class MonitorGlWindowManagerCheckTest : public testing::TestWithParam<WindowMana
 TEST_P(MonitorGlWindowManagerCheckTest,
        StaleCheckWindowLeavesTheMonitorWithoutGlInsteadOfAborting) {
   const WindowManagerCheckCase param = GetParam();
-  PrivateXServer server;
+  HeldXServer server;
   ASSERT_NE(server.Connection(), nullptr) << "Xvfb could not start";
   SetWindowManagerCheck(server.Connection(), param.check);
 

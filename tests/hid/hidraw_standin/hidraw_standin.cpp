@@ -32,6 +32,8 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <type_traits>
+#include <utility>
 
 namespace orvo::hid::standin {
 namespace {
@@ -201,14 +203,19 @@ wchar_t* WideCopy(const std::string& text) {
   return wcsdup(wide.c_str());
 }
 
+// A call that fails as the kernel's do: -1, with the error in errno.
+int Failed(int error) {
+  errno = error;
+  return -1;
+}
+
 // A file with these contents, as sysfs gives it.
 int MemoryFile(const std::string& name, const void* data, std::size_t size) {
   const int fd = memfd_create(name.c_str(), MFD_CLOEXEC);
   if (fd < 0) return -1;
   if (RealWrite(fd, data, size) != static_cast<ssize_t>(size) || lseek(fd, 0, SEEK_SET) != 0) {
     RealClose(fd);
-    errno = EIO;
-    return -1;
+    return Failed(EIO);
   }
   return fd;
 }
@@ -225,10 +232,7 @@ int OpenPath(const char* path, int flags) {
   std::lock_guard lock(model.mutex);
   if (descriptorMinor >= 0 || ueventMinor >= 0) {
     const auto attachment = Alive(model, std::max(descriptorMinor, ueventMinor));
-    if (!attachment) {
-      errno = ENOENT;
-      return -1;
-    }
+    if (!attachment) return Failed(ENOENT);
     if (descriptorMinor >= 0)
       return MemoryFile("report_descriptor", attachment->spec.descriptor.data(),
                         attachment->spec.descriptor.size());
@@ -240,27 +244,17 @@ int OpenPath(const char* path, int flags) {
   }
 
   auto it = model.numbers.find(nodeMinor);
-  if (it == model.numbers.end()) {
-    errno = ENOENT;
-    return -1;
-  }
+  if (it == model.numbers.end()) return Failed(ENOENT);
   const std::shared_ptr<Attachment> attachment = it->second;
   // The VFS checks the node's mode before the driver sees the open.
-  if (!attachment->spec.accessible) {
-    errno = EACCES;
-    return -1;
-  }
-  if (!attachment->exist) {
-    errno = ENODEV;
-    return -1;
-  }
+  if (!attachment->spec.accessible) return Failed(EACCES);
+  if (!attachment->exist) return Failed(ENODEV);
   int ends[2];
   if (pipe2(ends, O_NONBLOCK | ((flags & O_CLOEXEC) != 0 ? O_CLOEXEC : 0)) != 0) return -1;
   if (ends[0] >= kMaxFd) {
     RealClose(ends[0]);
     RealClose(ends[1]);
-    errno = EMFILE;
-    return -1;
+    return Failed(EMFILE);
   }
   OpenFile& file = model.files[ends[0]];
   file = OpenFile{};
@@ -287,10 +281,7 @@ ssize_t NodeRead(int fd, void* buffer, std::size_t count) {
   std::unique_lock lock(model.mutex);
   for (;;) {
     auto it = model.files.find(fd);
-    if (it == model.files.end()) {
-      errno = EBADF;
-      return -1;
-    }
+    if (it == model.files.end()) return Failed(EBADF);
     OpenFile& file = it->second;
     if (!file.ring.empty()) {
       const Bytes report = std::move(file.ring.front());
@@ -300,14 +291,8 @@ ssize_t NodeRead(int fd, void* buffer, std::size_t count) {
       std::memcpy(buffer, report.data(), length);
       return static_cast<ssize_t>(length);
     }
-    if (!file.attachment->exist) {
-      errno = EIO;
-      return -1;
-    }
-    if (file.nonblocking) {
-      errno = EAGAIN;
-      return -1;
-    }
+    if (!file.attachment->exist) return Failed(EIO);
+    if (file.nonblocking) return Failed(EAGAIN);
     lock.unlock();
     pollfd wait{fd, POLLIN, 0};
     if (RealPoll(&wait, 1, -1) < 0 && errno == EINTR) return -1;
@@ -319,19 +304,10 @@ ssize_t NodeWrite(int fd, const void* buffer, std::size_t count) {
   Model& model = TheModel();
   std::unique_lock lock(model.mutex);
   auto it = model.files.find(fd);
-  if (it == model.files.end()) {
-    errno = EBADF;
-    return -1;
-  }
+  if (it == model.files.end()) return Failed(EBADF);
   const std::shared_ptr<Attachment> attachment = it->second.attachment;
-  if (!attachment->exist) {
-    errno = ENODEV;
-    return -1;
-  }
-  if (count > kHidMaxBufferSize || count < 2) {
-    errno = EINVAL;
-    return -1;
-  }
+  if (!attachment->exist) return Failed(ENODEV);
+  if (count > kHidMaxBufferSize || count < 2) return Failed(EINVAL);
   if (attachment->stall.count() > 0) {
     // usbhid waits for the endpoint without heeding signals, up to its timeout.
     const auto until = std::chrono::steady_clock::now() + attachment->stall;
@@ -340,13 +316,11 @@ ssize_t NodeWrite(int fd, const void* buffer, std::size_t count) {
     if (attachment->exist && attachment->stall.count() > 0) {
       ++attachment->failedWrites;
       model.changed.notify_all();
-      errno = ETIMEDOUT;
-      return -1;
+      return Failed(ETIMEDOUT);
     }
     if (!attachment->exist) {
       ++attachment->failedWrites;
-      errno = ENODEV;
-      return -1;
+      return Failed(ENODEV);
     }
   }
   const auto* bytes = static_cast<const std::uint8_t*>(buffer);
@@ -367,15 +341,9 @@ int NodeIoctl(int fd, unsigned long request, void* argument) {
   Model& model = TheModel();
   std::lock_guard lock(model.mutex);
   auto it = model.files.find(fd);
-  if (it == model.files.end()) {
-    errno = EBADF;
-    return -1;
-  }
+  if (it == model.files.end()) return Failed(EBADF);
   const Attachment& attachment = *it->second.attachment;
-  if (!attachment.exist) {
-    errno = ENODEV;
-    return -1;
-  }
+  if (!attachment.exist) return Failed(ENODEV);
   const DeviceSpec& spec = attachment.spec;
   const unsigned size = _IOC_SIZE(request);
   switch (request) {
@@ -384,10 +352,7 @@ int NodeIoctl(int fd, unsigned long request, void* argument) {
       return 0;
     case HIDIOCGRDESC: {
       auto* descriptor = static_cast<hidraw_report_descriptor*>(argument);
-      if (descriptor->size > HID_MAX_DESCRIPTOR_SIZE - 1) {
-        errno = EINVAL;
-        return -1;
-      }
+      if (descriptor->size > HID_MAX_DESCRIPTOR_SIZE - 1) return Failed(EINVAL);
       std::memcpy(descriptor->value, spec.descriptor.data(),
                   std::min<std::size_t>(descriptor->size, spec.descriptor.size()));
       return 0;
@@ -410,22 +375,15 @@ int NodeIoctl(int fd, unsigned long request, void* argument) {
   if (base == (HIDIOCGRAWUNIQ(0) & ~(_IOC_SIZEMASK << _IOC_SIZESHIFT)))
     return CopyString(spec.serial, argument, size);
   // Feature and input reports: these devices have none, and answer with a stall.
-  if (_IOC_TYPE(request) == 'H') {
-    errno = EPIPE;
-    return -1;
-  }
-  errno = ENOTTY;
-  return -1;
+  if (_IOC_TYPE(request) == 'H') return Failed(EPIPE);
+  return Failed(ENOTTY);
 }
 
 int NodeClose(int fd) {
   Model& model = TheModel();
   std::lock_guard lock(model.mutex);
   auto it = model.files.find(fd);
-  if (it == model.files.end()) {
-    errno = EBADF;
-    return -1;
-  }
+  if (it == model.files.end()) return Failed(EBADF);
   const std::shared_ptr<Attachment> attachment = it->second.attachment;
   if (it->second.writeEnd >= 0) RealClose(it->second.writeEnd);
   model.files.erase(it);
@@ -479,28 +437,26 @@ Bytes VendorDescriptor(std::uint8_t usage, int inputBytes, int outputBytes, bool
   return d;
 }
 
-}  // namespace
-
-DeviceSpec PedalController() {
+DeviceSpec OrvoDevice(std::uint16_t productId, const std::string& product,
+                      const std::string& serial, Bytes descriptor) {
   DeviceSpec spec;
   spec.vendorId = 0x0444;
-  spec.productId = 0x22A5;
+  spec.productId = productId;
   spec.manufacturer = "Orvo";
-  spec.product = "Pedals";
-  spec.serial = "P-0001";
-  spec.descriptor = VendorDescriptor(0x01, 64, 64, false);
+  spec.product = product;
+  spec.serial = serial;
+  spec.descriptor = std::move(descriptor);
   return spec;
 }
 
+}  // namespace
+
+DeviceSpec PedalController() {
+  return OrvoDevice(0x22A5, "Pedals", "P-0001", VendorDescriptor(0x01, 64, 64, false));
+}
+
 DeviceSpec DisplayUnit() {
-  DeviceSpec spec;
-  spec.vendorId = 0x0444;
-  spec.productId = 0xB1A5;
-  spec.manufacturer = "Orvo";
-  spec.product = "Display";
-  spec.serial = "D-0001";
-  spec.descriptor = VendorDescriptor(0x02, 0, 8, false);
-  return spec;
+  return OrvoDevice(0xB1A5, "Display", "D-0001", VendorDescriptor(0x02, 0, 8, false));
 }
 
 DeviceSpec NumberedController() {
@@ -617,29 +573,40 @@ std::shared_ptr<Attachment> Last(Model& model, const std::string& node) {
   auto it = model.lastAt.find(MinorOf(node));
   return it == model.lastAt.end() ? nullptr : it->second;
 }
-}  // namespace
 
-std::vector<Bytes> Written(const std::string& node) {
+// What `field` reads of the last attachment at the node, or `otherwise` if none was there.
+template <typename Field>
+auto ReadLast(const std::string& node, Field field,
+              std::invoke_result_t<Field, const Attachment&> otherwise) {
   Model& model = TheModel();
   std::lock_guard lock(model.mutex);
   const auto attachment = Last(model, node);
-  return attachment ? attachment->written : std::vector<Bytes>{};
+  return attachment ? field(*attachment) : otherwise;
 }
 
-bool WaitForWritten(const std::string& node, std::size_t count, std::chrono::milliseconds timeout) {
+// Waits until the last attachment at the node is there and `reached` holds of it.
+template <typename Reached>
+bool WaitForLast(const std::string& node, std::chrono::milliseconds timeout, Reached reached) {
   Model& model = TheModel();
   std::unique_lock lock(model.mutex);
   return model.changed.wait_for(lock, timeout, [&] {
     const auto attachment = Last(model, node);
-    return attachment && attachment->written.size() >= count;
+    return attachment && reached(*attachment);
   });
+}
+}  // namespace
+
+std::vector<Bytes> Written(const std::string& node) {
+  return ReadLast(node, [](const Attachment& a) { return a.written; }, {});
+}
+
+bool WaitForWritten(const std::string& node, std::size_t count, std::chrono::milliseconds timeout) {
+  return WaitForLast(node, timeout, [&](const Attachment& a) { return a.written.size() >= count; });
 }
 
 std::size_t FailedWrites(const std::string& node) {
-  Model& model = TheModel();
-  std::lock_guard lock(model.mutex);
-  const auto attachment = Last(model, node);
-  return attachment ? attachment->failedWrites : 0;
+  return ReadLast(
+      node, [](const Attachment& a) { return a.failedWrites; }, 0);
 }
 
 std::string HidName(const std::string& node) {
@@ -650,29 +617,17 @@ std::string HidName(const std::string& node) {
 }
 
 int OpenFiles(const std::string& node) {
-  Model& model = TheModel();
-  std::lock_guard lock(model.mutex);
-  const auto attachment = Last(model, node);
-  return attachment ? attachment->openFiles : 0;
+  return ReadLast(
+      node, [](const Attachment& a) { return a.openFiles; }, 0);
 }
 
 bool WaitForUdevLookups(const std::string& node, std::size_t count,
                         std::chrono::milliseconds timeout) {
-  Model& model = TheModel();
-  std::unique_lock lock(model.mutex);
-  return model.changed.wait_for(lock, timeout, [&] {
-    const auto attachment = Last(model, node);
-    return attachment && attachment->udevLookups >= count;
-  });
+  return WaitForLast(node, timeout, [&](const Attachment& a) { return a.udevLookups >= count; });
 }
 
 bool WaitForOpenFiles(const std::string& node, int count, std::chrono::milliseconds timeout) {
-  Model& model = TheModel();
-  std::unique_lock lock(model.mutex);
-  return model.changed.wait_for(lock, timeout, [&] {
-    const auto attachment = Last(model, node);
-    return attachment && attachment->openFiles == count;
-  });
+  return WaitForLast(node, timeout, [&](const Attachment& a) { return a.openFiles == count; });
 }
 
 void SetUdevRunning(bool running) {
@@ -729,13 +684,8 @@ int open(const char* path, int flags, ...) {
   return result;
 }
 
-int open64(const char* path, int flags, ...) {
-  va_list args;
-  va_start(args, flags);
-  const int result = OpenWithMode(path, flags, args);
-  va_end(args);
-  return result;
-}
+// The 64-bit names are the same calls on this system.
+int open64(const char* path, int flags, ...) __attribute__((alias("open")));
 
 int __open_2(const char* path, int flags) {
   const int result = OpenPath(path, flags);
@@ -760,14 +710,7 @@ int openat(int directory, const char* path, int flags, ...) {
   return real(directory, path, flags, mode);
 }
 
-int openat64(int directory, const char* path, int flags, ...) {
-  mode_t mode = 0;
-  va_list args;
-  va_start(args, flags);
-  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) mode = va_arg(args, mode_t);
-  va_end(args);
-  return openat(directory, path, flags, mode);
-}
+int openat64(int directory, const char* path, int flags, ...) __attribute__((alias("openat")));
 
 int close(int fd) {
   if (IsNodeFd(fd)) return NodeClose(fd);
@@ -840,8 +783,7 @@ int access(const char* path, int mode) {
       model.changed.notify_all();
     }
     if (model.udevRunning && attachment && attachment->udevDone) return 0;
-    errno = ENOENT;
-    return -1;
+    return Failed(ENOENT);
   }
   const int minor = NodeMinor(path);
   if (minor >= 0 || IsUdevControl(path)) {
@@ -849,18 +791,11 @@ int access(const char* path, int mode) {
     std::lock_guard lock(model.mutex);
     if (minor < 0) {
       if (model.udevRunning) return 0;
-      errno = ENOENT;
-      return -1;
+      return Failed(ENOENT);
     }
     auto it = model.numbers.find(minor);
-    if (it == model.numbers.end()) {
-      errno = ENOENT;
-      return -1;
-    }
-    if (mode != F_OK && !it->second->spec.accessible) {
-      errno = EACCES;
-      return -1;
-    }
+    if (it == model.numbers.end()) return Failed(ENOENT);
+    if (mode != F_OK && !it->second->spec.accessible) return Failed(EACCES);
     return 0;
   }
   ORVO_REAL(access);
@@ -891,10 +826,7 @@ int stat(const char* path, struct stat* status) {
     Model& model = TheModel();
     std::lock_guard lock(model.mutex);
     auto it = model.numbers.find(minor);
-    if (it == model.numbers.end()) {
-      errno = ENOENT;
-      return -1;
-    }
+    if (it == model.numbers.end()) return Failed(ENOENT);
     FillNodeStat(*it->second, status);
     return 0;
   }
@@ -912,10 +844,7 @@ ssize_t readlink(const char* path, char* buffer, size_t size) {
     Model& model = TheModel();
     std::lock_guard lock(model.mutex);
     const auto attachment = Alive(model, minor);
-    if (!attachment) {
-      errno = ENOENT;
-      return -1;
-    }
+    if (!attachment) return Failed(ENOENT);
     // The hid device is three levels up from the class link, as in sysfs.
     const std::string target = "../../../" + attachment->hidName;
     const std::size_t length = std::min(size, target.size());
@@ -984,12 +913,19 @@ udev_monitor* udev_monitor_new_from_netlink(udev*, const char*) {
   return reinterpret_cast<udev_monitor*>(monitor);
 }
 
+namespace {
+FakeMonitor* LiveMonitor(Model& model, udev_monitor* handle) {
+  auto* monitor = reinterpret_cast<FakeMonitor*>(handle);
+  return model.monitors.count(monitor) != 0 ? monitor : nullptr;
+}
+}  // namespace
+
 int udev_monitor_filter_add_match_subsystem_devtype(udev_monitor* handle, const char* subsystem,
                                                     const char*) {
   Model& model = TheModel();
   std::lock_guard lock(model.mutex);
-  auto* monitor = reinterpret_cast<FakeMonitor*>(handle);
-  if (model.monitors.count(monitor) == 0) return -EINVAL;
+  FakeMonitor* monitor = LiveMonitor(model, handle);
+  if (monitor == nullptr) return -EINVAL;
   monitor->subsystem = subsystem != nullptr ? subsystem : "";
   return 0;
 }
@@ -997,8 +933,8 @@ int udev_monitor_filter_add_match_subsystem_devtype(udev_monitor* handle, const 
 int udev_monitor_enable_receiving(udev_monitor* handle) {
   Model& model = TheModel();
   std::lock_guard lock(model.mutex);
-  auto* monitor = reinterpret_cast<FakeMonitor*>(handle);
-  if (model.monitors.count(monitor) == 0) return -EINVAL;
+  FakeMonitor* monitor = LiveMonitor(model, handle);
+  if (monitor == nullptr) return -EINVAL;
   monitor->receiving = true;
   return 0;
 }
@@ -1006,15 +942,15 @@ int udev_monitor_enable_receiving(udev_monitor* handle) {
 int udev_monitor_get_fd(udev_monitor* handle) {
   Model& model = TheModel();
   std::lock_guard lock(model.mutex);
-  auto* monitor = reinterpret_cast<FakeMonitor*>(handle);
-  return model.monitors.count(monitor) != 0 ? monitor->readFd : -EINVAL;
+  const FakeMonitor* monitor = LiveMonitor(model, handle);
+  return monitor != nullptr ? monitor->readFd : -EINVAL;
 }
 
 udev_device* udev_monitor_receive_device(udev_monitor* handle) {
   Model& model = TheModel();
   std::lock_guard lock(model.mutex);
-  auto* monitor = reinterpret_cast<FakeMonitor*>(handle);
-  if (model.monitors.count(monitor) == 0 || monitor->events.empty()) {
+  FakeMonitor* monitor = LiveMonitor(model, handle);
+  if (monitor == nullptr || monitor->events.empty()) {
     errno = EAGAIN;
     return nullptr;
   }

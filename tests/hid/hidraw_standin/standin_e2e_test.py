@@ -7,11 +7,8 @@ simulated devices, whose helpers they use.
   standin_e2e_test.py --program EXE --preload SO --sim-dir DIR --beep FILE CASE...
 """
 
-import argparse
 import os
-import shutil
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "app"))
@@ -180,54 +177,24 @@ def case_stalled_display_exit(ctx, workdir, standin):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--preload", required=True)
-    parser.add_argument("--sim-dir", required=True)
-    parser.add_argument("--beep", required=True)
-    parser.add_argument("--build-dir")
-    parser.add_argument("--shots")
-    parser.add_argument("cases", nargs="+")
-    args = parser.parse_args()
-    if not os.environ.get("DISPLAY"):
-        print("standin_e2e_test: DISPLAY is not set", file=sys.stderr)
-        return 2
-    cases = {name[5:]: f for name, f in globals().items() if name.startswith("case_")}
-    chosen = list(cases) if args.cases == ["all"] else args.cases
-    try:
-        display = e2e.wait_for(lambda: e2e.open_display(), 10, "the X server")  # held to the end
-    except e2e.Failure as error:
-        print("standin_e2e_test: %s" % error, file=sys.stderr)
+    args = e2e.parse_arguments("--preload")
+    cases, chosen = e2e.chosen_cases(args, globals())
+    display = e2e.hold_display("standin_e2e_test")  # open until the end
+    if display is None:
         return 2
     ctx = e2e.Context(args)
     ctx.preload = os.path.abspath(args.preload)
-    failed = []
-    for name in chosen:
-        ctx.case_folder = tempfile.mkdtemp(prefix="orvo-standin-e2e-")
-        workdir = os.path.join(ctx.case_folder, "work")
-        os.makedirs(workdir)
-        shutil.copy(ctx.beep, os.path.join(workdir, "beep.mp3"))
+
+    def run_case(case, workdir):
         standin_folder = os.path.join(ctx.case_folder, "standin")
         os.makedirs(standin_folder)
         standin = Standin(standin_folder)
-        begin = time.monotonic()
         try:
-            try:
-                cases[name](ctx, workdir, standin)
-            finally:
-                ctx.stop_all()
-                standin.close()
-            print("PASS %s (%.1f s)" % (name, time.monotonic() - begin))
-        except e2e.Failure as error:
-            failed.append(name)
-            print("FAIL %s: %s" % (name, error))
-            for p in ctx.programs:
-                print(p.stderr(), file=sys.stderr)
+            case(ctx, workdir, standin)
         finally:
-            ctx.programs = []
-            shutil.rmtree(ctx.case_folder, ignore_errors=True)
-    del display
-    return 1 if failed else 0
+            ctx.stop_all()  # before the command file goes
+            standin.close()
+    return e2e.run_cases(ctx, cases, chosen, "orvo-standin-e2e-", run_case, quiet_stderr=False)
 
 
 if __name__ == "__main__":
