@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
+#include <tuple>
 
 #include <wx/app.h>
 #include <wx/dcclient.h>
@@ -68,7 +70,7 @@ constexpr int kBoldWeight = 900;  // the heavy weight that bold labels are drawn
 
 // The face's em size that gives the wanted cell height (ascent + descent): fonts are asked
 // for by em size, the styles give cell heights.
-wxFont DefaultFontFactory(const FontStaticStyle& style, int cellHeight) {
+wxFont MakeFontForCell(const FontStaticStyle& style, int cellHeight) {
   auto make = [&style](int pixels) {
     wxFontInfo info(wxSize(0, pixels));
     info.FaceName(style.face)
@@ -91,6 +93,20 @@ wxFont DefaultFontFactory(const FontStaticStyle& style, int cellHeight) {
     const int pixels = std::max(1, (cellHeight * cellHeight + cell / 2) / cell);
     font = make(pixels);
   }
+  return font;
+}
+
+// Finding the pixel size for a cell height lays out text at several sizes; the pages' many
+// labels share a few styles, so each font is made once. wxFont shares its data and copies it
+// before any change, so a handed-out copy cannot alter the kept one.
+wxFont DefaultFontFactory(const FontStaticStyle& style, int cellHeight) {
+  using Key = std::tuple<wxString, bool, bool, bool, bool, int>;
+  // Kept to the end of the process: fonts must not be freed after the toolkit has shut down.
+  static auto& made = *new std::map<Key, wxFont>;
+  const Key key(style.face, style.bold, style.italic, style.underline, style.strikeOut, cellHeight);
+  if (const auto found = made.find(key); found != made.end()) return found->second;
+  wxFont font = MakeFontForCell(style, cellHeight);
+  if (font.IsOk()) made.emplace(key, font);
   return font;
 }
 

@@ -501,6 +501,38 @@ TEST_F(FontStaticWindowTest, FontFailureIsReportedOnceAndNeverFromAPaint) {
   EXPECT_EQ(message, "Font could not be created!");
 }
 
+// Labels share fonts made once per style: every part of the style still tells one font from
+// another, and no label's font changes when another label of its style is made later.
+TEST_F(FontStaticWindowTest, EachStyleKeepsItsOwnFontWhenFontsAreShared) {
+  frame_ = new wxFrame(nullptr, wxID_ANY, "shared fonts", wxPoint(0, 0), wxSize(400, 300));
+  const auto extent = [this](const wxString& face, int height, std::uint8_t flags) {
+    auto* label = new CFontStatic(frame_, wxID_ANY, "Wmmmm 0123");
+    label->SetFontStyle(face, height, *wxBLACK, flags);
+    return label->TextExtent();
+  };
+  const wxSize plain = extent("Arial", 16, 0);
+  ASSERT_GT(plain.x, 0);
+  struct Case {
+    const char* what;
+    wxString face;
+    int height;
+    std::uint8_t flags;
+    bool otherWidth;
+    bool taller;
+  };
+  const Case cases[] = {
+      {"bold", "Arial", 16, kFontBold, true, false},
+      {"larger", "Arial", 24, 0, true, true},
+      {"monospaced face", "DejaVu Sans Mono", 16, 0, true, false},
+  };
+  for (const Case& c : cases) {
+    const wxSize other = extent(c.face, c.height, c.flags);
+    EXPECT_EQ(other.x != plain.x, c.otherWidth) << c.what << ": " << other.x << " vs " << plain.x;
+    EXPECT_EQ(other.y > plain.y, c.taller) << c.what << ": " << other.y << " vs " << plain.y;
+  }
+  EXPECT_EQ(extent("Arial", 16, 0), plain);
+}
+
 TEST_F(FontStaticWindowTest, EmptyTextPaintsTheCaption) {
   frame_ = new wxFrame(nullptr, wxID_ANY, "caption", wxPoint(0, 0), wxSize(300, 100));
   auto* label = new CFontStatic(frame_, wxID_ANY, "0%", wxPoint(10, 10), wxSize(120, 24));
