@@ -87,11 +87,17 @@ def wait_for(predicate, timeout, what):
 
 
 def xdotool(*args):
-    try:
-        result = subprocess.run(["xdotool", *map(str, args)], capture_output=True, text=True,
-                                timeout=20)
-    except subprocess.TimeoutExpired:
-        raise Failure("xdotool %s did not finish" % " ".join(map(str, args)))
+    # A search walks the whole window tree, and a window that another client destroys meanwhile
+    # (a GL start-up helper's hidden window, a box going) ends xdotool with BadWindow and an
+    # empty answer: such a search is made again, as it answers nothing about the windows sought.
+    for _ in range(50):
+        try:
+            result = subprocess.run(["xdotool", *map(str, args)], capture_output=True, text=True,
+                                    timeout=20)
+        except subprocess.TimeoutExpired:
+            raise Failure("xdotool %s did not finish" % " ".join(map(str, args)))
+        if args[0] != "search" or "BadWindow" not in result.stderr:
+            break
     return result.stdout.strip()
 
 
